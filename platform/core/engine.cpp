@@ -1,0 +1,319 @@
+#include "platform/core/engine.hpp"
+
+#include <algorithm>
+#include <cmath>
+
+#include "platform/core/log.hpp"
+
+namespace dd {
+namespace {
+Engine* g_current = nullptr;
+
+template <class F>
+void guarded(const char* what, F&& f) {
+  try {
+    f();
+  } catch (const std::exception& e) {
+    Log::warning(std::string("engine: exception in ") + what + ": " + e.what());
+  } catch (...) {
+    Log::warning(std::string("engine: unknown exception in ") + what);
+  }
+}
+}  // namespace
+
+Engine::Engine(EngineConfig config)
+    : config_(std::move(config)),
+      random_(config_.seed),
+      routines_(clock_),
+      delayed_(clock_),
+      tweens_(clock_),
+      persistent_(std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1)),
+      scenes_(*this) {
+  g_current = this;
+}
+
+Engine::~Engine() {
+  shutdown();
+  if (active_) unload_scene(active_);
+  unload_scene(persistent_);
+  persistent_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1);
+  while (!services_.empty()) services_.pop_back();  // reverse order of creation
+  if (g_current == this) g_current = nullptr;
+}
+
+Engine* Engine::current() { return g_current; }
+
+SceneObject* Engine::find(std::string_view path) const {
+  if (active_)
+    if (SceneObject* o = active_->find(path)) return o;
+  return persistent_->find(path);
+}
+
+void Engine::post(std::function<void()> fn) {
+  std::lock_guard lock(post_mutex_);
+  posted_.push_back(std::move(fn));
+}
+
+uint64_t Engine::add_phase_hook(FramePhase phase, std::function<void()> fn) {
+  uint64_t id = next_hook_++;
+  hooks_.push_back({id, phase, std::move(fn)});
+  return id;
+}
+
+void Engine::remove_phase_hook(uint64_t id) {
+  for (auto& h : hooks_)
+    if (h.id == id) h.fn = nullptr;
+}
+
+void Engine::add_quit_hook(std::function<void()> fn) { quit_hooks_.push_back(std::move(fn)); }
+
+void Engine::run_phase_hooks(FramePhase p) {
+  for (size_t i = 0; i < hooks_.size(); ++i) {
+    if (hooks_[i].phase != p || !hooks_[i].fn) continue;
+    auto fn = hooks_[i].fn;
+    guarded("a frame step", fn);
+  }
+}
+
+void Engine::set_foreground(bool fg) {
+  if (fg == foreground_) return;
+  foreground_ = fg;
+  app_state_.invoke(fg);
+}
+
+// ---- components and hooks ----
+
+void Engine::register_component(Component* c) {
+  components_.push_back(c);
+  if (batch_depth_ > 0) {
+    c->in_batch_ = true;
+    batch_.push_back(c);
+  } else {
+    refresh(c);
+  }
+}
+
+void Engine::end_batch() {
+  if (batch_depth_ == 0) return;
+  if (--batch_depth_ > 0) return;
+  std::vector<Component*> batch = std::move(batch_);
+  batch_.clear();
+  for (Component* c : batch) c->in_batch_ = false;
+  // Hooks may destroy components of the batch; the alive flags tell.
+  std::vector<std::shared_ptr<bool>> alive;
+  alive.reserve(batch.size());
+  for (Component* c : batch) alive.push_back(c->alive_flag());
+  for (size_t i = 0; i < batch.size(); ++i)
+    if (*alive[i]) refresh(batch[i]);
+}
+
+void Engine::refresh(Component* c) {
+  if (c->destroying_ || c->in_batch_) return;
+  SceneObject& o = *c->object_;
+  bool obj_active = o.active_in_hierarchy() && !o.is_destroying();
+  if (obj_active && !c->created_) {
+    c->created_ = true;
+    guarded("on_create", [c] { c->on_create(); });
+    if (c->destroying_) return;
+    obj_active = o.active_in_hierarchy() && !o.is_destroying();
+  }
+  bool want = c->enabled_ && obj_active;
+  if (want && !c->notified_enabled_) {
+    c->notified_enabled_ = true;
+    if (!c->started_ && !c->start_queued_) {
+      c->start_queued_ = true;
+      pending_start_.push_back(c);
+    }
+    guarded("on_enable", [c] { c->on_enable(); });
+  } else if (!want && c->notified_enabled_) {
+    c->notified_enabled_ = false;
+    guarded("on_disable", [c] { c->on_disable(); });
+  }
+}
+
+void Engine::run_starts() {
+  std::vector<Component*> pending = std::move(pending_start_);
+  pending_start_.clear();
+  std::vector<Component*> keep;
+  for (Component* c : pending) {
+    if (!c) continue;
+    if (c->destroying_) {
+      c->start_queued_ = false;
+      continue;
+    }
+    if (c->started_) continue;
+    if (!c->is_active_and_enabled()) {
+      keep.push_back(c);  // starts when it is next enabled and active
+      continue;
+    }
+    c->started_ = true;
+    c->start_queued_ = false;
+    guarded("on_start", [c] { c->on_start(); });
+  }
+  pending_start_.insert(pending_start_.begin(), keep.begin(), keep.end());
+}
+
+void Engine::run_frames_of_components() {
+  size_t n = components_.size();
+  for (size_t i = 0; i < n; ++i) {
+    Component* c = components_[i];
+    if (!c || !c->started_ || !c->enabled_ || c->destroying_ || !c->object_->active_in_hierarchy()) continue;
+    try {
+      c->on_frame();
+    } catch (const std::exception& e) {
+      Log::warning(std::string("engine: exception in on_frame: ") + e.what());
+    }
+  }
+}
+
+// ---- destruction ----
+
+void Engine::queue_destroy(SceneObject* o) {
+  if (!o || o->destroying_) return;
+  o->mark_destroying();
+  destroy_objects_.push_back(Ref<SceneObject>(o));
+}
+
+void Engine::queue_destroy(Component* c) {
+  if (!c || c->destroying_) return;
+  c->destroying_ = true;
+  destroy_components_.push_back(Ref<Component>(c));
+}
+
+void Engine::destroy_component_now(Component* c) {
+  c->destroying_ = true;
+  if (c->notified_enabled_) {
+    c->notified_enabled_ = false;
+    guarded("on_disable", [c] { c->on_disable(); });
+  }
+  if (c->created_) guarded("on_destroy", [c] { c->on_destroy(); });
+  routines_.stop_owned_by(c);
+  delayed_.cancel_owned_by(c);
+  tweens_.kill_target(c->alive_flag());
+  c->mark_dead();
+  std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
+  std::replace(pending_start_.begin(), pending_start_.end(), c, static_cast<Component*>(nullptr));
+  std::erase(batch_, c);
+  compact_components_ = true;
+}
+
+void Engine::destroy_object_now(SceneObject* o) {
+  o->mark_destroying();
+  for (auto& c : o->components_) destroy_component_now(c.get());
+  for (auto& ch : o->children_) destroy_object_now(ch.get());
+  o->mark_dead();
+}
+
+void Engine::run_destruction() {
+  // Hooks of destroyed things may destroy more; loop until nothing is queued.
+  while (!destroy_objects_.empty() || !destroy_components_.empty()) {
+    std::vector<Ref<Component>> comp_refs = std::move(destroy_components_);
+    destroy_components_.clear();
+    for (auto& r : comp_refs) {
+      Component* c = r.get();
+      if (!c) continue;
+      SceneObject* owner = c->object_;
+      destroy_component_now(c);
+      auto& v = owner->components_;
+      std::erase_if(v, [c](const std::unique_ptr<Component>& p) { return p.get() == c; });
+    }
+    std::vector<Ref<SceneObject>> obj_refs = std::move(destroy_objects_);
+    destroy_objects_.clear();
+    for (auto& r : obj_refs) {
+      SceneObject* o = r.get();
+      if (!o) continue;  // went with a destroyed parent
+      destroy_object_now(o);
+      if (o->parent_) {
+        auto& v = o->parent_->children_;
+        std::erase_if(v, [o](const std::unique_ptr<SceneObject>& p) { return p.get() == o; });
+      } else {
+        o->scene_->take_root(o);  // the returned owner frees it
+      }
+    }
+  }
+  if (compact_components_) {
+    std::erase(components_, nullptr);
+    compact_components_ = false;
+  }
+}
+
+void Engine::unload_scene(std::unique_ptr<Scene>& scene) {
+  if (!scene) return;
+  for (auto& r : scene->roots_) r->mark_destroying();
+  for (auto& r : scene->roots_) destroy_object_now(r.get());
+  scene.reset();
+  std::erase(components_, nullptr);
+  std::erase(pending_start_, nullptr);
+}
+
+void Engine::set_active_scene(std::unique_ptr<Scene> s) {
+  run_destruction();
+  if (active_) unload_scene(active_);
+  active_ = std::move(s);
+}
+
+// ---- the frame ----
+
+void Engine::run_frame(double real_seconds) {
+  if (real_seconds < 0) real_seconds = config_.fixed_step;
+  clock_.advance(real_seconds);
+
+  run_phase_hooks(FramePhase::InputPoll);
+
+  std::vector<std::function<void()>> posted;
+  {
+    std::lock_guard lock(post_mutex_);
+    posted.swap(posted_);
+  }
+  for (auto& fn : posted) guarded("main-thread work", fn);
+  run_phase_hooks(FramePhase::MainQueue);
+
+  run_starts();
+  run_phase_hooks(FramePhase::Start);
+
+  run_frames_of_components();
+  run_phase_hooks(FramePhase::Frame);
+
+  routines_.tick();
+  run_phase_hooks(FramePhase::Routines);
+
+  delayed_.tick();
+  run_phase_hooks(FramePhase::DelayedCalls);
+
+  tweens_.tick();
+  run_phase_hooks(FramePhase::Tweens);
+
+  run_phase_hooks(FramePhase::Physics);
+  run_phase_hooks(FramePhase::TerrainSwap);
+
+  run_destruction();
+  run_phase_hooks(FramePhase::Destroy);
+
+  guarded("the scene change", [this] { scenes_.process(); });
+  run_phase_hooks(FramePhase::SceneChange);
+
+  run_phase_hooks(FramePhase::PrefsCommit);
+  run_phase_hooks(FramePhase::Draw);
+}
+
+void Engine::run_frames(int n) {
+  for (int i = 0; i < n && !quit_requested_; ++i) run_frame();
+}
+
+void Engine::run_for(double seconds) {
+  int n = static_cast<int>(std::ceil(seconds / config_.fixed_step - 1e-9));
+  run_frames(n);
+}
+
+void Engine::shutdown() {
+  if (shut_down_) return;
+  shut_down_ = true;
+  std::vector<Ref<Component>> all(components_.begin(), components_.end());
+  for (auto& r : all) {
+    Component* c = r.get();
+    if (c && c->created_ && !c->destroying_) guarded("on_quit", [c] { c->on_quit(); });
+  }
+  for (auto& fn : quit_hooks_) guarded("a quit step", fn);
+}
+
+}  // namespace dd

@@ -1,0 +1,131 @@
+#include "platform/core/scene_manager.hpp"
+
+#include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
+
+namespace dd {
+
+AsyncLoad::~AsyncLoad() {
+  if (worker_.joinable()) worker_.join();
+}
+
+float AsyncLoad::progress() const {
+  if (done_) return 1.0f;
+  return 0.9f * (prepared_.load() ? 1.0f : prep_progress_.get());
+}
+
+SceneManager::~SceneManager() {
+  if (async_ && async_->worker_.joinable()) async_->worker_.join();
+}
+
+int SceneManager::add(SceneEntry entry) {
+  entries_.push_back(std::move(entry));
+  return static_cast<int>(entries_.size()) - 1;
+}
+
+int SceneManager::index_of(const std::string& name) const {
+  for (size_t i = 0; i < entries_.size(); ++i)
+    if (entries_[i].name == name) return static_cast<int>(i);
+  return -1;
+}
+
+const SceneEntry* SceneManager::entry(int index) const {
+  return index >= 0 && index < scene_count() ? &entries_[index] : nullptr;
+}
+
+bool SceneManager::load(const std::string& name) {
+  int i = index_of(name);
+  if (i < 0) {
+    Log::warning("scene: no scene named \"" + name + "\" in the build list");
+    return false;
+  }
+  pending_index_ = i;
+  return true;
+}
+
+bool SceneManager::load(int build_index) {
+  if (!entry(build_index)) {
+    Log::warning("scene: no scene at build index " + std::to_string(build_index));
+    return false;
+  }
+  pending_index_ = build_index;
+  return true;
+}
+
+std::shared_ptr<AsyncLoad> SceneManager::load_async(const std::string& name) {
+  int i = index_of(name);
+  if (i < 0) {
+    Log::warning("scene: no scene named \"" + name + "\" in the build list");
+    return nullptr;
+  }
+  if (async_ && async_->worker_.joinable()) async_->worker_.join();
+  auto a = std::make_shared<AsyncLoad>();
+  a->name_ = name;
+  a->index_ = i;
+  const SceneEntry& e = entries_[i];
+  if (e.prepare) {
+    AsyncLoad* raw = a.get();
+    auto prep = e.prepare;
+    a->worker_ = std::thread([raw, prep] {
+      try {
+        raw->result_ = prep(raw->prep_progress_);
+      } catch (const std::exception& ex) {
+        Log::warning(std::string("scene: preparing failed: ") + ex.what());
+      }
+      raw->prepared_.store(true);
+    });
+  } else {
+    a->prepared_.store(true);
+  }
+  async_ = a;
+  return a;
+}
+
+const std::string& SceneManager::active_scene_name() const {
+  static const std::string none;
+  Scene* s = engine_.active_scene();
+  return s ? s->name() : none;
+}
+
+Scene* SceneManager::active_scene() const { return engine_.active_scene(); }
+
+void SceneManager::process() {
+  if (pending_index_ >= 0) {
+    int i = pending_index_;
+    pending_index_ = -1;
+    std::any prepared;
+    if (entries_[i].prepare) {
+      LoadProgress p;
+      try {
+        prepared = entries_[i].prepare(p);
+      } catch (const std::exception& ex) {
+        Log::warning(std::string("scene: preparing failed: ") + ex.what());
+      }
+    }
+    switch_to(i, std::move(prepared));
+    return;
+  }
+  if (async_ && async_->prepared_.load() && async_->allowed_) {
+    std::shared_ptr<AsyncLoad> a = std::move(async_);
+    if (a->worker_.joinable()) a->worker_.join();
+    switch_to(a->index_, std::move(a->result_));
+    a->done_ = true;
+  }
+}
+
+void SceneManager::switch_to(int index, std::any prepared) {
+  auto scene = std::make_unique<Scene>(engine_, entries_[index].name, index);
+  scene->prepared() = std::move(prepared);
+  engine_.set_active_scene(std::move(scene));
+  Scene* s = engine_.active_scene();
+  engine_.begin_batch();
+  try {
+    if (entries_[index].build) entries_[index].build(*s);
+  } catch (const std::exception& ex) {
+    Log::warning(std::string("scene: building \"") + entries_[index].name + "\" failed: " + ex.what());
+  }
+  engine_.end_batch();
+  s->prepared().reset();
+}
+
+}  // namespace dd

@@ -1,0 +1,88 @@
+#pragma once
+// SceneManager: the build list (index -> name -> builder) and scene loads. A load replaces the active
+// scene in the frame's scene-change step. An async load runs the entry's `prepare` step on a worker
+// thread (real progress, 0 to 0.9) and holds at 0.9 until allow_activation(). Owned by the Engine;
+// main thread only (prepare steps run on their worker and must not touch the engine).
+#include <any>
+#include <atomic>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+namespace dd {
+
+class Engine;
+class Scene;
+
+// Written by a prepare step on its worker thread, read by the main thread.
+class LoadProgress {
+ public:
+  void set(float fraction) { value_.store(fraction < 0 ? 0 : (fraction > 1 ? 1 : fraction)); }
+  float get() const { return value_.load(); }
+
+ private:
+  std::atomic<float> value_{0.0f};
+};
+
+struct SceneEntry {
+  std::string name;
+  std::function<void(Scene&)> build;
+  // Optional heavy work off the main thread; its result reaches the builder as Scene::prepared().
+  std::function<std::any(LoadProgress&)> prepare;
+};
+
+class AsyncLoad {
+ public:
+  ~AsyncLoad();
+  float progress() const;  // 0..0.9 while preparing or held; 1 once the scene is active
+  bool is_done() const { return done_; }
+  void allow_activation() { allowed_ = true; }
+  bool activation_allowed() const { return allowed_; }
+  const std::string& scene_name() const { return name_; }
+
+ private:
+  friend class SceneManager;
+  std::string name_;
+  int index_ = -1;
+  LoadProgress prep_progress_;
+  std::atomic<bool> prepared_{false};
+  std::any result_;
+  std::thread worker_;
+  bool allowed_ = false;
+  bool done_ = false;
+};
+
+class SceneManager {
+ public:
+  explicit SceneManager(Engine& engine) : engine_(engine) {}
+  ~SceneManager();
+
+  int add(SceneEntry entry);  // returns the build index
+  int scene_count() const { return static_cast<int>(entries_.size()); }
+  int index_of(const std::string& name) const;  // -1 when unknown
+  const SceneEntry* entry(int index) const;
+
+  // Replaces the active scene at the end of this frame. False (and a warning) for an unknown scene.
+  bool load(const std::string& name);
+  bool load(int build_index);
+  std::shared_ptr<AsyncLoad> load_async(const std::string& name);
+
+  const std::string& active_scene_name() const;
+  Scene* active_scene() const;
+  bool change_pending() const { return pending_index_ >= 0 || async_ != nullptr; }
+
+  // Frame step: carries out a requested change.
+  void process();
+
+ private:
+  void switch_to(int index, std::any prepared);
+  Engine& engine_;
+  std::vector<SceneEntry> entries_;
+  int pending_index_ = -1;
+  std::shared_ptr<AsyncLoad> async_;
+};
+
+}  // namespace dd
