@@ -1,0 +1,29 @@
+#pragma once
+// TriangleGrid: a triangle mesh with a uniform cell grid that lists, for every cell, the triangles
+// touching it. Terrain chunks produce one while meshing (the cells are the meshing cells), so their
+// collider needs no tree build; any other mesh can be bucketed with build(). Immutable once handed to
+// a MeshCollider (shared_ptr<const>); built on any thread.
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <vector>
+
+namespace dd {
+
+struct TriangleGrid {
+  std::vector<glm::vec3> positions;  // local to the collider's object
+  std::vector<uint32_t> indices;     // 3 per triangle; triangle i is indices[3i..3i+2]
+  glm::vec3 origin{0.0f};            // local position of the min corner of cell (0,0,0)
+  float cell_size = 1.0f;
+  glm::ivec3 dims{0};                 // cells per axis
+  std::vector<uint32_t> cell_start;   // dims.x*dims.y*dims.z + 1 offsets into cell_triangles
+  std::vector<uint32_t> cell_triangles;  // triangle numbers grouped by cell; cell index x + dims.x*(y + dims.y*z)
+  glm::vec3 bounds_min{0.0f}, bounds_max{0.0f};  // of the positions
+
+  size_t triangle_count() const { return indices.size() / 3; }
+  int cell_index(int x, int y, int z) const { return x + dims.x * (y + dims.y * z); }
+
+  // Buckets an arbitrary mesh into cells of `cell_size` (a triangle goes into every cell its box touches).
+  static TriangleGrid build(std::vector<glm::vec3> positions, std::vector<uint32_t> indices, float cell_size);
+};
+
+}  // namespace dd
