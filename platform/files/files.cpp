@@ -1,0 +1,123 @@
+#include "platform/files/files.hpp"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <random>
+
+namespace dd {
+namespace {
+std::atomic<bool> g_disk_full{false};
+
+std::string errno_text(const char* what, const std::filesystem::path& p) {
+  return std::string(what) + " " + p.string() + ": " + std::strerror(errno);
+}
+}  // namespace
+
+void set_simulated_disk_full(bool on) { g_disk_full = on; }
+
+std::filesystem::path default_data_dir() {
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::filesystem::path(x) / "digdeep";
+  if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / ".local/share/digdeep";
+  return std::filesystem::current_path() / "digdeep-data";
+}
+
+bool ensure_dir(const std::filesystem::path& dir, std::string* error) {
+  std::error_code ec;
+  std::filesystem::create_directories(dir, ec);
+  if (std::filesystem::is_directory(dir, ec)) return true;
+  if (error) *error = "cannot create folder " + dir.string() + (ec ? ": " + ec.message() : "");
+  return false;
+}
+
+bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes, std::string* error) {
+  std::filesystem::path dir = path.parent_path();
+  if (dir.empty()) dir = ".";
+  thread_local std::mt19937_64 rng{std::random_device{}()};
+  std::filesystem::path tmp = dir / ("." + path.filename().string() + ".tmp" + std::to_string(rng() % 1000000000));
+  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (fd < 0) {
+    if (error) *error = errno_text("cannot create", tmp);
+    return false;
+  }
+  auto fail = [&](const std::string& why) {
+    ::close(fd);
+    ::unlink(tmp.c_str());
+    if (error) *error = why;
+    return false;
+  };
+  if (g_disk_full) {
+    errno = ENOSPC;
+    return fail(errno_text("cannot write", path));
+  }
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      return fail(errno_text("cannot write", path));
+    }
+    done += static_cast<size_t>(n);
+  }
+  if (::fsync(fd) != 0) return fail(errno_text("cannot sync", path));
+  if (::close(fd) != 0) {
+    ::unlink(tmp.c_str());
+    if (error) *error = errno_text("cannot close", path);
+    return false;
+  }
+  if (::rename(tmp.c_str(), path.c_str()) != 0) {
+    std::string why = errno_text("cannot replace", path);
+    ::unlink(tmp.c_str());
+    if (error) *error = why;
+    return false;
+  }
+  int dfd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dfd >= 0) {
+    ::fsync(dfd);  // makes the rename itself durable
+    ::close(dfd);
+  }
+  return true;
+}
+
+std::optional<std::string> read_file(const std::filesystem::path& path, size_t max_bytes, bool* too_large) {
+  if (too_large) *too_large = false;
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return std::nullopt;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return std::nullopt;
+  }
+  if (static_cast<uint64_t>(st.st_size) > max_bytes) {
+    ::close(fd);
+    if (too_large) *too_large = true;
+    return std::nullopt;
+  }
+  std::string out;
+  out.reserve(static_cast<size_t>(st.st_size));
+  char buf[65536];
+  for (;;) {
+    ssize_t n = ::read(fd, buf, sizeof buf);
+    if (n < 0) {
+      if (errno == EINTR) continue;
+      ::close(fd);
+      return std::nullopt;
+    }
+    if (n == 0) break;
+    out.append(buf, static_cast<size_t>(n));
+    if (out.size() > max_bytes) {
+      ::close(fd);
+      if (too_large) *too_large = true;
+      return std::nullopt;
+    }
+  }
+  ::close(fd);
+  return out;
+}
+
+}  // namespace dd

@@ -1,0 +1,32 @@
+#pragma once
+// Files: the game's data folder and the two whole-file operations every writer goes through.
+// write_file_atomic never leaves a half-written target behind (temporary file in the same folder,
+// fsync, rename over the target, fsync the folder). Any thread; no shared state.
+#include <cstddef>
+#include <cstdint>
+#include <filesystem>
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace dd {
+
+// The default data folder: $XDG_DATA_HOME/digdeep, else $HOME/.local/share/digdeep, else ./digdeep-data.
+std::filesystem::path default_data_dir();
+
+// Creates the folder and its parents; true when it exists afterwards. Errors go to `error`.
+bool ensure_dir(const std::filesystem::path& dir, std::string* error = nullptr);
+
+// Writes `bytes` as the whole content of `path`. False (and a reason in `error`) when anything fails;
+// the old content is then untouched. Tests can make every write fail (a full disk) with the failure hook.
+bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
+
+// The whole content, or nothing when the file is missing, unreadable or larger than `max_bytes`
+// (then `too_large`, if given, is set).
+std::optional<std::string> read_file(const std::filesystem::path& path, size_t max_bytes = SIZE_MAX,
+                                     bool* too_large = nullptr);
+
+// Test hook: while set, write_file_atomic fails as a full disk would (no space left).
+void set_simulated_disk_full(bool on);
+
+}  // namespace dd
