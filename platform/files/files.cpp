@@ -19,7 +19,12 @@ std::string errno_text(const char* what, const std::filesystem::path& p) {
 }
 }  // namespace
 
-void set_simulated_disk_full(bool on) { g_disk_full = on; }
+void set_simulated_disk_full(bool on) {
+  g_disk_full = on;
+}
+bool simulated_disk_full() {
+  return g_disk_full;
+}
 
 std::filesystem::path default_data_dir() {
   if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::filesystem::path(x) / "digdeep";
@@ -39,7 +44,8 @@ bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes
   std::filesystem::path dir = path.parent_path();
   if (dir.empty()) dir = ".";
   thread_local std::mt19937_64 rng{std::random_device{}()};
-  std::filesystem::path tmp = dir / ("." + path.filename().string() + ".tmp" + std::to_string(rng() % 1000000000));
+  std::filesystem::path tmp =
+      dir / ("." + path.filename().string() + ".tmp" + std::to_string(rng() % 1000000000));
   int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) {
     if (error) *error = errno_text("cannot create", tmp);

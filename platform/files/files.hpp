@@ -19,14 +19,17 @@ bool ensure_dir(const std::filesystem::path& dir, std::string* error = nullptr);
 
 // Writes `bytes` as the whole content of `path`. False (and a reason in `error`) when anything fails;
 // the old content is then untouched. Tests can make every write fail (a full disk) with the failure hook.
-bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes, std::string* error = nullptr);
+bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes,
+                       std::string* error = nullptr);
 
 // The whole content, or nothing when the file is missing, unreadable or larger than `max_bytes`
 // (then `too_large`, if given, is set).
 std::optional<std::string> read_file(const std::filesystem::path& path, size_t max_bytes = SIZE_MAX,
                                      bool* too_large = nullptr);
 
-// Test hook: while set, write_file_atomic fails as a full disk would (no space left).
+// Test hook: while set, write_file_atomic fails as a full disk would (no space left); other writers
+// (the preference store) ask simulated_disk_full() and fail the same way.
 void set_simulated_disk_full(bool on);
+bool simulated_disk_full();
 
 }  // namespace dd
