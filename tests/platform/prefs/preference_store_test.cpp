@@ -1,0 +1,196 @@
+#include "platform/prefs/preference_store.hpp"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "platform/core/log.hpp"
+#include "platform/files/files.hpp"
+#include "tests/support/test_engine.hpp"
+
+namespace dd {
+namespace {
+
+namespace fs = std::filesystem;
+
+struct DiskFullGuard {
+  DiskFullGuard() { set_simulated_disk_full(true); }
+  ~DiskFullGuard() { set_simulated_disk_full(false); }
+};
+
+TEST(PreferenceStore, ReadsWithDefaultsAndKeepsOneTypePerKey) {
+  LogCapture log;
+  PreferenceStore s({});
+  EXPECT_EQ(s.get_int("Item7"), 0);
+  EXPECT_EQ(s.get_int("BagCapacity", 5), 5);
+  EXPECT_EQ(s.get_float("Energy", 100.0f), 100.0f);
+  EXPECT_EQ(s.get_text("RemoveAds"), "");
+
+  s.set_float("Energy", 42.5f);
+  s.set_int("Coins", -3);
+  s.set_text("RemoveAds", "true");
+  EXPECT_EQ(s.get_float("Energy", 100.0f), 42.5f);
+  EXPECT_EQ(s.get_int("Coins"), -3);
+  EXPECT_EQ(s.get_text("RemoveAds"), "true");
+  EXPECT_EQ(s.get_int("energy", 9), 9) << "keys are case-sensitive";
+
+  // Another type: reads give the default, writes are refused.
+  EXPECT_EQ(s.get_int("Energy", 7), 7);
+  EXPECT_EQ(s.get_text("Coins", "d"), "d");
+  s.set_int("Energy", 1);
+  EXPECT_EQ(s.get_float("Energy"), 42.5f);
+  EXPECT_EQ(log.warnings(),
+            std::vector<std::string>{"prefs: key \"Energy\" holds a float; an int write is ignored"});
+
+  auto all = s.listing();
+  ASSERT_EQ(all.size(), 3u);
+  EXPECT_EQ(all.begin()->first, "Coins");
+  EXPECT_EQ(std::get<float>(all.at("Energy")), 42.5f);
+  EXPECT_TRUE(s.commit()) << "a memory-only store has nothing to write";
+  EXPECT_EQ(s.pending(), 0u);
+}
+
+TEST(PreferenceStore, ValuesAndOddKeysSurviveAReopen) {
+  test::TempDir dir;
+  const std::string odd_keys[] = {"quote\"d", "back\\slash", std::string("ctl\n\t\x01\0z", 8), "Grüße 金"};
+  {
+    PreferenceStore s(dir.path() / "prefs.sqlite3");
+    ASSERT_TRUE(s.open());
+    int i = 0;
+    for (const auto& k : odd_keys) s.set_int(k, ++i);
+    s.set_text("text", std::string("a\"b\\c\n\0d é", 11));
+    s.set_float("tiny", 1.0e-30f);
+    s.set_float("third", 1.0f / 3.0f);
+    s.set_int("min", INT32_MIN);
+    EXPECT_TRUE(s.commit());
+    s.set_int("min", INT32_MAX);  // the destructor commits what is left
+  }
+  PreferenceStore s(dir.path() / "prefs.sqlite3");
+  int i = 0;
+  for (const auto& k : odd_keys) EXPECT_EQ(s.get_int(k), ++i) << k;
+  EXPECT_EQ(s.get_text("text"), std::string("a\"b\\c\n\0d é", 11));
+  EXPECT_EQ(s.get_float("tiny"), 1.0e-30f);
+  EXPECT_EQ(s.get_float("third"), 1.0f / 3.0f);
+  EXPECT_EQ(s.get_int("min"), INT32_MAX);
+  EXPECT_EQ(s.listing().size(), 8u);
+}
+
+TEST(PreferenceStore, EngineCommitsEveryFrameSoAKilledProcessKeepsThem) {
+  auto dir = std::make_shared<test::TempDir>();
+  pid_t pid = fork();
+  ASSERT_GE(pid, 0);
+  if (pid == 0) {
+    // The child: one frame's writes, committed at the end of the frame, then killed without quitting.
+    test::TestEngine t(dir);
+    auto& prefs = PreferenceStore::of(*t);
+    prefs.set_float("Energy", 55.0f);
+    prefs.set_int("Coins", 120);
+    t->run_frame();
+    prefs.set_int("Coins", 999);  // written after the last commit: lost with the process
+    _exit(0);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(pid, &status, 0), pid);
+  ASSERT_TRUE(WIFEXITED(status));
+  test::TestEngine t(dir);
+  auto& prefs = PreferenceStore::of(*t);
+  EXPECT_EQ(prefs.get_float("Energy", 100.0f), 55.0f);
+  EXPECT_EQ(prefs.get_int("Coins"), 120);
+}
+
+TEST(PreferenceStore, QuitCommitsWritesMadeAfterTheLastFrame) {
+  auto dir = std::make_shared<test::TempDir>();
+  {
+    test::TestEngine t(dir);
+    PreferenceStore::of(*t).set_text("RemoveAds", "true");
+    t->shutdown();
+  }
+  test::TestEngine t(dir);
+  EXPECT_EQ(PreferenceStore::of(*t).get_text("RemoveAds"), "true");
+}
+
+TEST(PreferenceStore, CorruptDatabaseIsMovedAsideAndStoreStartsFromDefaults) {
+  test::TempDir dir;
+  fs::path db = dir.path() / "prefs.sqlite3";
+  {
+    std::ofstream f(db, std::ios::binary);
+    f << std::string(4096, 'x');
+  }
+  LogCapture log;
+  {
+    PreferenceStore s(db);
+    EXPECT_TRUE(s.open());
+    EXPECT_TRUE(s.listing().empty());
+    s.set_int("Coins", 5);
+  }
+  EXPECT_EQ(log.warnings(), std::vector<std::string>{
+                                "prefs: prefs.sqlite3 is unreadable (file is not a database); moved aside as "
+                                "prefs.sqlite3.corrupt, starting from defaults"});
+  EXPECT_EQ(read_file(dir.path() / "prefs.sqlite3.corrupt"), std::string(4096, 'x'));
+  EXPECT_EQ(PreferenceStore(db).get_int("Coins"), 5);
+}
+
+TEST(PreferenceStore, FullDiskKeepsValuesInMemoryLogsOnceAndRetries) {
+  auto dir = std::make_shared<test::TempDir>();
+  LogCapture log;
+  {
+    test::TestEngine t(dir);
+    auto& prefs = PreferenceStore::of(*t);
+    {
+      DiskFullGuard full;
+      prefs.set_int("Coins", 10);
+      t->run_frames(3);
+      prefs.set_float("Energy", 20.0f);
+      t->run_frames(3);
+      EXPECT_EQ(prefs.get_int("Coins"), 10);
+      EXPECT_EQ(prefs.pending(), 2u);
+    }
+    ASSERT_EQ(log.warnings().size(), 1u);
+    EXPECT_EQ(log.warnings()[0], "prefs: cannot save preferences to " +
+                                     (dir->path() / "prefs.sqlite3").string() +
+                                     " (no space left on device); keeping them in memory and retrying");
+    t->run_frame();
+    EXPECT_EQ(prefs.pending(), 0u);
+    EXPECT_TRUE(log.has_line("prefs: preferences saved again"));
+  }
+  PreferenceStore again(dir->path() / "prefs.sqlite3");
+  EXPECT_EQ(again.get_int("Coins"), 10);
+  EXPECT_EQ(again.get_float("Energy"), 20.0f);
+}
+
+TEST(PreferenceStore, UnusableFolderWorksInMemoryAndSavesOnceItCanBeCreated) {
+  test::TempDir dir;
+  fs::path blocker = dir.path() / "blocker";
+  { std::ofstream(blocker) << "a file where the data folder should be"; }
+  fs::path db = blocker / "data" / "prefs.sqlite3";
+  LogCapture log;
+  PreferenceStore s(db);
+  EXPECT_FALSE(s.open());
+  s.set_int("SellTut", 1);
+  EXPECT_FALSE(s.commit());
+  EXPECT_FALSE(s.commit());
+  EXPECT_EQ(s.get_int("SellTut"), 1);
+  EXPECT_EQ(log.warnings().size(), 1u);
+
+  fs::remove(blocker);
+  EXPECT_TRUE(s.commit());
+  EXPECT_EQ(PreferenceStore(db).get_int("SellTut"), 1);
+}
+
+TEST(PreferenceStore, EngineWithoutDataFolderKeepsValuesInMemory) {
+  EngineConfig cfg;
+  Engine e(cfg);
+  auto& s = PreferenceStore::of(e);
+  EXPECT_FALSE(s.persistent());
+  s.set_int("BagFill", 2);
+  e.run_frame();
+  EXPECT_EQ(s.get_int("BagFill"), 2);
+  EXPECT_EQ(&PreferenceStore::of(e), &s);
+}
+
+}  // namespace
+}  // namespace dd
