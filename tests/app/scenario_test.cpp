@@ -1,0 +1,109 @@
+#include "app/scenario.hpp"
+
+#include <gtest/gtest.h>
+
+#include "app/options.hpp"
+
+namespace dd::app {
+namespace {
+
+TEST(ScenarioParse, AcceptsEveryCommandAndSkipsComments) {
+  auto p = parse_scenario(
+      "# a comment\n"
+      "wait 1.5\nframes 3\nclick Canvas/Main Panel/Play\nslide Canvas/Settings/Music 0.25\n"
+      "press Interact\nhold W 2\nlook 90 -10\nteleport 1 2 3\nwalk 0 1 2.5\naim 4\n"
+      "ad close\nad watch\nconsent accept\nconsent decline\napp background\napp foreground\n"
+      "load runtime-scene\npref Name text hello world\npref Coins int 40\ndump out.json\nquit  # done\n");
+  ASSERT_EQ(p.error, "");
+  ASSERT_EQ(p.commands.size(), 21u);
+  EXPECT_EQ(p.commands[2].args[0], "Canvas/Main Panel/Play");
+  EXPECT_EQ(p.commands[17].args[2], "hello world");
+  EXPECT_EQ(p.commands[20].line, 22);
+}
+
+TEST(ScenarioParse, BadLinesNameTheirLine) {
+  struct Case {
+    const char* text;
+    const char* error;
+  } cases[] = {
+      {"wait 1\njump 3\n", "line 2: unknown command 'jump': jump 3"},
+      {"wait x\n", "line 1: 'x' is not a number: wait x"},
+      {"\n\nteleport 1 2\n", "line 3: 'teleport' takes 3 argument(s): teleport 1 2"},
+      {"ad skip\n", "line 1: ad takes close or watch: ad skip"},
+      {"pref K int 1.5\n", "line 1: '1.5' is not a 32-bit integer: pref K int 1.5"},
+      {"wait -1\n", "line 1: a duration cannot be negative: wait -1"},
+      {"aim 1.5\n", "line 1: aim takes an item id (a whole number >= 0): aim 1.5"},
+  };
+  for (auto& c : cases) {
+    auto p = parse_scenario(c.text);
+    EXPECT_EQ(p.error, c.error) << c.text;
+    EXPECT_TRUE(p.commands.empty());
+  }
+}
+
+struct FakeHost : ScenarioHost {
+  std::vector<std::string> calls;
+  int frames = 0;
+  std::string fail_click;
+  std::string click(const std::string& p) override {
+    calls.push_back("click " + p);
+    return p == fail_click ? "no button at that path" : "";
+  }
+  std::string slide(const std::string&, float) override { return ""; }
+  std::string press(const std::string& a) override {
+    calls.push_back("press " + a);
+    return "";
+  }
+  std::string hold(const std::string& a, bool h) override {
+    calls.push_back(std::string(h ? "hold " : "release ") + a + " @" + std::to_string(frames));
+    return "";
+  }
+  std::string look(float, float) override { return ""; }
+  std::string teleport(glm::vec3) override { return ""; }
+  std::string walk(float, float) override { return ""; }
+  std::string aim(int) override { return ""; }
+  std::string ad(const std::string&) override { return ""; }
+  std::string consent(bool) override { return ""; }
+  std::string app_state(bool) override { return ""; }
+  std::string load(const std::string&) override { return ""; }
+  std::string pref(const std::string&, const std::string&, const std::string&) override { return ""; }
+  std::string dump(const std::string&) override { return ""; }
+  void quit() override { calls.push_back("quit"); }
+  void run_frame() override { ++frames; }
+  double frame_seconds() const override { return 1.0 / 60.0; }
+};
+
+TEST(ScenarioRunner, RunsFramesAndStopsAtAFailingLine) {
+  FakeHost h;
+  auto p = parse_scenario("wait 1\nhold E 0.5\nclick A/B\nclick A/C\nquit\n");
+  h.fail_click = "A/C";
+  ScenarioRunner r(h, p.commands);
+  EXPECT_FALSE(r.run());
+  EXPECT_EQ(r.error(), "scenario line 4: no button at that path: click A/C");
+  EXPECT_EQ(h.calls, (std::vector<std::string>{"hold E @60", "release E @90", "click A/B", "click A/C"}));
+  EXPECT_EQ(h.frames, 91);
+}
+
+TEST(Options, ParsesFlagsAndRejectsBadValues) {
+  auto ok = parse_options({"--headless", "--autoplay", "--seconds", "600", "--data-dir", "/tmp/x", "--seed",
+                           "7", "--ads", "fill=0", "--offline", "--consent", "error", "--dump", "d.json"});
+  ASSERT_EQ(ok.error, "");
+  EXPECT_TRUE(ok.options.headless);
+  EXPECT_EQ(*ok.options.seconds, 600);
+  EXPECT_EQ(ok.options.seed, 7u);
+  EXPECT_EQ(ok.options.consent, ConsentMode::Error);
+  struct Case {
+    std::vector<std::string> args;
+    const char* error;
+  } bad[] = {
+      {{"--seconds", "-1"}, "--seconds needs a positive number, got '-1'"},
+      {{"--seconds"}, "--seconds needs a positive number, got ''"},
+      {{"--consent", "maybe"}, "--consent needs required, not-required or error, got 'maybe'"},
+      {{"--fly"}, "unknown option '--fly' (see --help)"},
+      {{"--seed", "x"}, "--seed needs a whole number >= 0, got 'x'"},
+  };
+  for (auto& c : bad) EXPECT_EQ(parse_options(c.args).error, c.error);
+}
+
+}  // namespace
+}  // namespace dd::app
