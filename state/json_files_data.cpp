@@ -1,0 +1,183 @@
+#include "state/json_files_data.hpp"
+
+#include <cassert>
+#include <system_error>
+
+#include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/scene_object.hpp"
+#include "platform/files/files.hpp"
+#include "platform/prefs/preference_store.hpp"
+#include "state/pref_keys.hpp"
+
+namespace {
+void warn(const std::string& text) {
+  dd::Log::warning("JsonFiles_Data: " + text);
+}
+}  // namespace
+
+dd::Ref<JsonFiles_Data> JsonFiles_Data::instance;
+
+void JsonFiles_Data::on_create() {
+  if (instance && instance.get() != this) {
+    object().destroy();  // the first store stays the live one
+    return;
+  }
+  instance = this;
+  object().keep_across_loads();
+  _init_Func();
+}
+
+void JsonFiles_Data::on_quit() {
+  if (instance.get() == this) SavejasonData();
+}
+
+void JsonFiles_Data::on_destroy() {
+  if (instance.get() == this) instance.reset();
+}
+
+std::filesystem::path JsonFiles_Data::file_path() const {
+  return FilePath.empty() ? std::filesystem::path() : FilePath / kFileName;
+}
+
+void JsonFiles_Data::_init_Func() {
+  _Data = DataClass{};
+  FilePath.clear();
+  if (!engine().data_dir().empty()) {
+    FilePath = engine().data_dir() / kFolder;
+    if (std::string err; !dd::ensure_dir(FilePath, &err)) warn(err);
+    std::error_code ec;
+    if (std::filesystem::exists(file_path(), ec))
+      Retrieve_All_Data();
+    else
+      Create_Update_File(file_path(), "");
+  }
+  Set_Files = true;
+}
+
+std::optional<std::string> JsonFiles_Data::JsonFile_Read() {
+  if (FilePath.empty()) return std::nullopt;
+  return dd::read_file(file_path(), kMaxFileBytes);
+}
+
+void JsonFiles_Data::Retrieve_All_Data() {
+  if (FilePath.empty()) return;
+  bool too_large = false;
+  std::optional<std::string> text = dd::read_file(file_path(), kMaxFileBytes, &too_large);
+  std::error_code ec;
+  if (!text) {
+    if (!std::filesystem::exists(file_path(), ec)) return;
+    warn(std::string(kFileName) + (too_large ? " is larger than 8 MiB" : " cannot be read") +
+         "; kept aside as " + kAsideName);
+    aside_ = Aside::Move;
+    keep_aside();
+    return;
+  }
+  DataClassParse parsed = DataClass_FromJson(*text);
+  if (parsed.unparseable) {
+    warn(std::string(kFileName) + " does not parse; kept aside as " + kAsideName);
+    aside_ = Aside::Move;
+    keep_aside();
+    return;
+  }
+  if (!parsed.data) return;  // empty: nothing stored yet
+  for (const std::string& why : parsed.dropped) warn(std::string(kFileName) + ": dropping " + why);
+  if (!parsed.dropped.empty()) {
+    warn(std::string(kFileName) + " kept aside as " + kAsideName + " before its bad records are dropped");
+    aside_ = Aside::Copy;
+    aside_bytes_ = std::move(*text);
+    keep_aside();
+  }
+  _Data = std::move(*parsed.data);
+}
+
+bool JsonFiles_Data::keep_aside() {
+  if (aside_ == Aside::None) return true;
+  std::filesystem::path aside = FilePath / kAsideName;
+  std::string err;
+  if (aside_ == Aside::Move) {
+    // A rename needs no space and works for a file of any size; the store then goes on as on a first run.
+    std::error_code ec;
+    std::filesystem::rename(file_path(), aside, ec);
+    if (std::error_code gone; !ec || !std::filesystem::exists(file_path(), gone)) {
+      aside_ = Aside::None;
+      Create_Update_File(file_path(), "");
+      return true;
+    }
+    err = ec.message();
+  } else if (dd::write_file_atomic(aside, aside_bytes_, &err)) {
+    aside_ = Aside::None;
+    aside_bytes_.clear();
+    return true;
+  }
+  warn("cannot keep " + std::string(kFileName) + " aside (" + err + "); it is not replaced until it can be");
+  return false;
+}
+
+int JsonFiles_Data::CheckItem(const std::string& Itemname) const {
+  for (size_t i = 0; i < _Data.Items.size(); ++i)
+    if (_Data.Items[i].ItemName == Itemname) return static_cast<int>(i);
+  return -1;
+}
+
+Item_Data& JsonFiles_Data::ItemValues(int index) {
+  assert(index >= 0 && static_cast<size_t>(index) < _Data.Items.size());
+  if (index < 0 || static_cast<size_t>(index) >= _Data.Items.size()) {
+    warn("no record at index " + std::to_string(index));
+    static Item_Data scratch;
+    scratch = Item_Data{};
+    return scratch;
+  }
+  return _Data.Items[static_cast<size_t>(index)];
+}
+
+void JsonFiles_Data::SetData(Item_Data Itemvalue, int index) {
+  if (index == -1) {
+    _Data.Items.push_back(std::move(Itemvalue));
+  } else if (index >= 0 && static_cast<size_t>(index) < _Data.Items.size()) {
+    _Data.Items[static_cast<size_t>(index)] = std::move(Itemvalue);
+  } else {
+    assert(false && "SetData with an index CheckItem did not return");
+    warn("no record at index " + std::to_string(index) + "; nothing changed");
+    return;
+  }
+  Save_File_Data(_Data, kFileName);
+}
+
+void JsonFiles_Data::RemoveData(const std::string& ItemName) {
+  int i = CheckItem(ItemName);
+  if (i >= 0) _Data.Items.erase(_Data.Items.begin() + i);
+  Save_File_Data(_Data, kFileName);
+}
+
+void JsonFiles_Data::SavejasonData() {
+  Save_File_Data(_Data, kFileName);
+}
+
+void JsonFiles_Data::Save_File_Data(const DataClass& _data, const std::string& /*File*/) {
+  if (FilePath.empty()) return;
+  if (!keep_aside()) return;  // the unreadable original must not be lost
+  Create_Update_File(file_path(), DataClass_ToJson(_data));
+}
+
+bool JsonFiles_Data::Create_Update_File(const std::filesystem::path& path, const std::string& Data) {
+  std::string err;
+  if (dd::ensure_dir(path.parent_path(), &err) && dd::write_file_atomic(path, Data, &err)) {
+    if (save_failing_) dd::Log::line("JsonFiles_Data: " + std::string(kFileName) + " saved again");
+    save_failing_ = false;
+    return true;
+  }
+  if (!save_failing_)
+    warn("cannot save " + std::string(kFileName) + " (" + err + "); the next save tries again");
+  save_failing_ = true;
+  return false;
+}
+
+void JsonFiles_Data::Set_File_No() {
+  auto& prefs = dd::PreferenceStore::of(engine());
+  Pref::set(prefs, Pref::File_Number, Pref::get(prefs, Pref::File_Number) + 1);
+}
+
+int JsonFiles_Data::ReturnPlayerPref() {
+  return Pref::get(dd::PreferenceStore::of(engine()), Pref::File_Number);
+}
