@@ -18,6 +18,7 @@ class Mesh {
   std::string name;
 
   const std::vector<glm::vec3>& vertices() const { return vertices_; }
+  size_t vertex_count() const { return vertices_.size(); }
   void set_vertices(std::vector<glm::vec3> v) {
     vertices_ = std::move(v);
     ++version_;
