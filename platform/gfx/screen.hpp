@@ -1,0 +1,20 @@
+#pragma once
+// Screen: the size in pixels of what the game is drawn into (the window's drawable area; a fixed
+// 1280x720 headless). Screen coordinates have their origin at the top-left corner, y pointing down.
+// One per engine (Screen::of); set by the window, read by cameras and canvases; main thread only.
+#include <glm/glm.hpp>
+
+namespace dd {
+
+class Engine;
+
+class Screen {
+ public:
+  static Screen& of(Engine& engine);
+  int width = 1280;
+  int height = 720;
+  glm::vec2 size() const { return {static_cast<float>(width), static_cast<float>(height)}; }
+  float aspect() const { return height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f; }
+};
+
+}  // namespace dd
