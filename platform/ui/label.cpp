@@ -1,0 +1,10 @@
+#include "platform/ui/label.hpp"
+
+namespace dd {
+
+void Label::describe(UiInfo& out) const {
+  out.kind = "Label";
+  out.text = text;
+}
+
+}  // namespace dd

@@ -1,0 +1,26 @@
+#pragma once
+// Label: a text on the UI with its font size, colour and alignment inside its UiRect. The window
+// draws it; game code sets `text`. Component of a UI object; main thread only.
+#include <glm/glm.hpp>
+#include <string>
+
+#include "platform/ui/ui_element.hpp"
+
+namespace dd {
+
+enum class TextAlign { TopLeft, Top, TopRight, Left, Centre, Right, BottomLeft, Bottom, BottomRight };
+
+class Label : public UiElement {
+ public:
+  std::string text;
+  float font_size = 24.0f;  // canvas units
+  glm::vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
+  TextAlign alignment = TextAlign::Centre;
+  bool bold = false;
+  bool wrap = true;
+
+  int describe_priority() const override { return 10; }
+  void describe(UiInfo& out) const override;
+};
+
+}  // namespace dd

@@ -1,0 +1,60 @@
+#pragma once
+// UiRect: where a UI object sits, relative to its parent's rectangle: anchors (0..1 of the parent, top-
+// left origin, y down), a pivot (0..1 of itself), an offset of the pivot from the anchor point and a
+// size added to the anchors' span. Resolved through the parents up to the Canvas into canvas units and
+// screen pixels. LayoutGroup stacks the children of its object. Components; main thread only.
+#include <glm/glm.hpp>
+
+#include "platform/core/component.hpp"
+
+namespace dd {
+
+class Canvas;
+
+struct Rect {
+  float x = 0, y = 0, w = 0, h = 0;  // top-left corner and size
+  glm::vec2 min() const { return {x, y}; }
+  glm::vec2 max() const { return {x + w, y + h}; }
+  glm::vec2 centre() const { return {x + w * 0.5f, y + h * 0.5f}; }
+  bool contains(const glm::vec2& p) const { return p.x >= x && p.x <= x + w && p.y >= y && p.y <= y + h; }
+  bool operator==(const Rect&) const = default;
+};
+
+class UiRect : public Component {
+ public:
+  glm::vec2 anchor_min{0.5f, 0.5f};
+  glm::vec2 anchor_max{0.5f, 0.5f};
+  glm::vec2 pivot{0.5f, 0.5f};
+  glm::vec2 offset{0.0f, 0.0f};   // pivot position relative to the anchor point, canvas units
+  glm::vec2 size{100.0f, 30.0f};  // added to the span between the anchors
+  bool ignore_layout = false;     // placed by its own anchors even under a LayoutGroup
+
+  // Convenience setters for the common cases.
+  void stretch(float inset = 0.0f);  // fill the parent, `inset` from every edge
+  void place(const glm::vec2& anchor, const glm::vec2& offset, const glm::vec2& size);
+
+  // The rectangle in canvas units; with `apply_scroll` false a scroll view's content ignores the scroll.
+  Rect canvas_rect(bool apply_scroll = true) const;
+  // The rectangle in screen pixels.
+  Rect screen_rect() const;
+  // The canvas this rect is laid out in (nullptr outside any canvas).
+  Canvas* canvas() const;
+};
+
+enum class LayoutDirection { Vertical, Horizontal };
+
+class LayoutGroup : public Component {
+ public:
+  LayoutDirection direction = LayoutDirection::Vertical;
+  float spacing = 8.0f;
+  glm::vec4 padding{8.0f, 8.0f, 8.0f, 8.0f};  // left, top, right, bottom
+  bool expand_cross_axis = true;              // children span the width (vertical) or height (horizontal)
+  bool fit_content = true;  // this object's own length along the direction follows its children
+
+  // Where the child's rect goes inside `parent` (canvas units); only active children take space.
+  Rect child_rect(const UiRect& child, const Rect& parent) const;
+  // The length the active children need along the direction, padding included.
+  float content_length() const;
+};
+
+}  // namespace dd

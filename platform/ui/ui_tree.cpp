@@ -1,0 +1,75 @@
+#include "platform/ui/ui_tree.hpp"
+
+#include "platform/core/engine.hpp"
+#include "platform/core/scene_object.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/ui_rect.hpp"
+#include "platform/ui/view_3d.hpp"
+
+namespace dd {
+
+UiInfo describe_ui(const SceneObject& object) {
+  UiInfo info;
+  const UiElement* best = nullptr;
+  for (auto* e : object.get_components<UiElement>())
+    if (!best || e->describe_priority() > best->describe_priority()) best = e;
+  if (best) {
+    best->describe(info);
+    return info;
+  }
+  info.kind = object.get_component<Canvas>() ? "Canvas" : object.get_component<UiRect>() ? "Rect" : "Object";
+  return info;
+}
+
+namespace {
+bool is_view_stage(const SceneObject& o) {
+  return o.name == View3D::kStageName && o.parent() && o.parent()->get_component<View3D>();
+}
+
+void walk(const SceneObject& o, const std::string& prefix, std::vector<UiEntry>& out) {
+  std::string path = prefix.empty() ? o.name : prefix + "/" + o.name;
+  out.push_back({path, o.active_in_hierarchy(), describe_ui(o), const_cast<SceneObject*>(&o)});
+  for (auto& ch : o.children())
+    if (!ch->is_destroying() && !is_view_stage(*ch)) walk(*ch, path, out);
+}
+
+// Canvases that are not inside another canvas, in scene order.
+std::vector<Canvas*> root_canvases(Engine& engine) {
+  std::vector<Canvas*> out;
+  for (Canvas* c : engine.find_components<Canvas>(true)) {
+    const SceneObject* p = c->object().parent();
+    if (p && p->get_component_in_parent<Canvas>()) continue;
+    out.push_back(c);
+  }
+  return out;
+}
+}  // namespace
+
+std::vector<UiEntry> list_ui(const Canvas& canvas) {
+  std::vector<UiEntry> out;
+  walk(canvas.object(), "", out);
+  return out;
+}
+
+std::vector<UiEntry> list_ui(Engine& engine) {
+  std::vector<UiEntry> out;
+  for (Canvas* c : root_canvases(engine)) {
+    auto part = list_ui(*c);
+    out.insert(out.end(), part.begin(), part.end());
+  }
+  return out;
+}
+
+SceneObject* find_ui(Engine& engine, std::string_view path) {
+  size_t slash = path.find('/');
+  std::string_view head = path.substr(0, slash);
+  for (Canvas* c : root_canvases(engine)) {
+    SceneObject& root = c->object();
+    if (root.name != head || root.is_destroying()) continue;
+    if (slash == std::string_view::npos) return &root;
+    if (SceneObject* found = root.find(path.substr(slash + 1))) return found;
+  }
+  return nullptr;
+}
+
+}  // namespace dd

@@ -1,0 +1,33 @@
+#pragma once
+// UI tree helpers for tools: describe any UI object (kind, text, value, interactable), list every object
+// under a canvas with its path ("Canvas/Panel/Button"), and find an object by such a path. Snapshots,
+// the scenario runner and the bot use them. Main thread only.
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/ui/ui_element.hpp"
+
+namespace dd {
+
+class Canvas;
+class Engine;
+class SceneObject;
+
+struct UiEntry {
+  std::string path;     // object names from the canvas object down, joined by '/'
+  bool active = false;  // active in the hierarchy
+  UiInfo info;
+  SceneObject* object = nullptr;
+};
+
+UiInfo describe_ui(const SceneObject& object);
+// The canvas object and everything below it, depth first, inactive objects included. The objects a
+// View3D shows are 3D content, not UI, and are left out.
+std::vector<UiEntry> list_ui(const Canvas& canvas);
+// Every root canvas of the active scene, then of the objects kept across loads.
+std::vector<UiEntry> list_ui(Engine& engine);
+// The object at a UI path (first match, inactive objects included), or nullptr.
+SceneObject* find_ui(Engine& engine, std::string_view path);
+
+}  // namespace dd
