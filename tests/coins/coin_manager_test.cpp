@@ -1,0 +1,227 @@
+#include "coins/coin_manager.hpp"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "coins/targets.hpp"
+#include "platform/core/log.hpp"
+#include "tests/coins/coin_fixture.hpp"
+
+namespace dd {
+namespace {
+
+using test::CoinScene;
+
+int ActiveCoins(CoinManager& cm) {
+  int n = 0;
+  for (auto& c : cm.object().child(0)->children())
+    if (c->active_self()) ++n;
+  return n;
+}
+
+TEST(CoinManager, FreshInstallShowsZeroAndKeepsAcrossLoads) {
+  CoinScene s;
+  EXPECT_EQ(s.coins().Check_Coins(), 0);
+  EXPECT_EQ(s.shown(0), "0");
+  EXPECT_EQ(s.coins().object().scene().name(), s.t->persistent_scene().name());
+  EXPECT_EQ(s.coins().coins_Queue.size(), 11u);
+}
+
+TEST(CoinManager, BalanceChangesAtOnceCounterZeroCountsOnePerFrameOthersJump) {
+  CoinScene s;
+  s.earn(50);
+  EXPECT_EQ(s.prefs().get_int("CoinCounter"), 50);
+  EXPECT_EQ(s.shown(0), "0");
+  EXPECT_EQ(s.shown(1), "50");
+  EXPECT_EQ(s.shown(2), "50");
+  for (int f = 1; f <= 50; ++f) {
+    s.t->run_frame();
+    ASSERT_EQ(s.shown(0), std::to_string(f)) << "frame " << f;
+  }
+  s.t->run_frames(10);
+  EXPECT_EQ(s.shown(0), "50");
+  EXPECT_EQ(s.prefs().get_int("Coins"), 50);
+}
+
+TEST(CoinManager, SpendingTheWholeBalanceCountsDown) {
+  CoinScene s;
+  s.earn(30);
+  s.t->run_frames(30);
+  s.earn(30, AnimType::TextAnim, AnimWay::Particles, ProcessType::Subtract);
+  EXPECT_EQ(s.coins().Check_Coins(), 0);
+  s.t->run_frame();
+  EXPECT_EQ(s.shown(0), "29");
+  s.t->run_frames(29);
+  EXPECT_EQ(s.shown(0), "0");
+  EXPECT_EQ(s.prefs().get_int("Coins"), 0);
+}
+
+TEST(CoinManager, ParticleShowerCountsAndIsRemovedTwoSecondsAfter) {
+  CoinScene s;
+  s.earn(10, AnimType::CoinAnim, AnimWay::Particles);
+  SceneObject* shower = s.t->active_scene()->find("Shower");
+  ASSERT_NE(shower, nullptr);
+  EXPECT_TRUE(shower->get_component<ParticleEffect>()->is_playing());
+  s.t->run_frames(10);
+  EXPECT_EQ(s.shown(0), "10");
+  s.t->run_for(1.9);
+  EXPECT_NE(s.t->active_scene()->find("Shower"), nullptr);
+  s.t->run_for(0.2);
+  EXPECT_EQ(s.t->active_scene()->find("Shower"), nullptr);
+}
+
+struct FlyCase {
+  int amount;
+  int coins;
+  int worth;
+  int reports;  // landings of coins worth a tenth, which log the counter
+};
+
+TEST(CoinManager, FlyingCoinWorthsFromAPoolOfEleven) {
+  for (FlyCase c :
+       {FlyCase{5, 5, 1, 0}, FlyCase{10, 10, 1, 9}, FlyCase{15, 10, 1, 10}, FlyCase{100, 10, 10, 10}}) {
+    SCOPED_TRACE(c.amount);
+    CoinScene s;
+    LogCapture log;
+    s.earn(c.amount, AnimType::CoinAnim, AnimWay::Coins);
+    EXPECT_EQ(s.coins().Check_Coins(), c.amount);
+    s.t->run_for(0.45);
+    EXPECT_EQ(ActiveCoins(s.coins()), 0) << "coins wait for the delay";
+    s.t->run_for(0.1);
+    EXPECT_EQ(ActiveCoins(s.coins()), c.coins);
+    EXPECT_EQ(s.coins().coins_Queue.size(), 11u - static_cast<size_t>(c.coins));
+    s.t->run_for(1.0);
+    EXPECT_EQ(ActiveCoins(s.coins()), 0);
+    EXPECT_EQ(s.coins().coins_Queue.size(), 11u);
+    EXPECT_EQ(s.shown(0), std::to_string(c.coins * c.worth));
+    int reports = 0;
+    for (auto& l : log.lines())
+      if (l == "Counter0   true") ++reports;
+    EXPECT_EQ(reports, c.reports);
+  }
+}
+
+TEST(CoinManager, CoinsLandOnTheCountersSecondChild) {
+  CoinScene s;
+  s.earn(5, AnimType::CoinAnim, AnimWay::Coins);
+  s.t->run_for(2.0);
+  glm::vec3 landing = Targets::instance->Text_Targets[0]->child(1)->transform().position();
+  int landed = 0;
+  for (auto& c : s.coins().object().child(0)->children())
+    if (glm::length(c->transform().position() - landing) < 1e-3f) ++landed;
+  EXPECT_EQ(landed, 5);
+  EXPECT_EQ(s.shown(0), "5");
+}
+
+TEST(CoinManager, CoinStepsAndReset) {
+  CoinScene s;
+  SceneObject* c0 = Targets::instance->Text_Targets[0].get();
+  s.prefs().set_int("Coins", 12);
+  s.coins().Coin(c0, true, false, ProcessType::Add, 5, false);
+  EXPECT_EQ(s.shown(0), "12") << "without saving the label shows the unchanged value";
+  s.coins().Coin(c0, false, true, ProcessType::Subtract, 5, false);
+  EXPECT_EQ(s.prefs().get_int("Coins"), 7);
+  EXPECT_EQ(s.shown(0), "12") << "without text the label stays";
+  s.coins().Coin(c0, true, true, ProcessType::None, 5, false);
+  EXPECT_EQ(s.shown(0), "7");
+  SceneObject* bare = s.t->active_scene()->create("NoLabel");
+  s.coins().Coin(bare, true, true, ProcessType::Add, 1, false);
+  EXPECT_EQ(s.prefs().get_int("Coins"), 8) << "a counter without a label still counts";
+}
+
+TEST(CoinManager, DisabledRegistryStopsLabelsButNotTheBalance) {
+  CoinScene s;
+  s.earn(40);
+  s.t->run_frames(10);
+  EXPECT_EQ(s.shown(0), "10");
+  Targets::instance->set_enabled(false);
+  EXPECT_TRUE(s.coins().isDisable);
+  s.t->run_frames(40);
+  EXPECT_EQ(s.shown(0), "10") << "the count stops";
+
+  // While disabled: the balance changes, nothing is shown, no coin flies.
+  s.earn(5, AnimType::CoinAnim, AnimWay::Coins);
+  s.coins().CoinAnimation(20, {0, 0}, ProcessType::Add, AnimWay::Coins, false, false, 0, AnimType::CoinAnim,
+                          Animation_Set::Fake);
+  EXPECT_EQ(s.coins().Check_Coins(), 45);
+  EXPECT_EQ(s.shown(1), "40");
+  s.t->run_for(2.0);
+  EXPECT_EQ(ActiveCoins(s.coins()), 0);
+  EXPECT_EQ(s.coins().coins_Queue.size(), 11u);
+  EXPECT_EQ(s.shown(0), "10");
+
+  // A reset writes the label even now.
+  s.coins().ChangeCamera(Targets::instance->Text_Targets[2].get());
+  EXPECT_EQ(s.shown(2), "45");
+
+  // Enabling re-synchronises every counter and zeroes the simple ones.
+  Targets::instance->Simple_Targets[0]->get_component_in_children<Label>(true)->text = "99";
+  Targets::instance->set_enabled(true);
+  EXPECT_FALSE(s.coins().isDisable);
+  EXPECT_EQ(s.shown(0), "45");
+  EXPECT_EQ(s.prefs().get_int("Coins"), 45);
+  EXPECT_EQ(Targets::instance->Simple_Targets[0]->get_component_in_children<Label>(true)->text, "0");
+}
+
+TEST(CoinManager, LeavingTheSceneStopsTheCountAndTheNextSceneShowsTheBalance) {
+  CoinScene s;
+  s.earn(100);
+  s.t->run_frames(20);
+  s.t.load("Other", [](Scene& sc) { test::BuildCoinScene(sc, 1); });
+  EXPECT_EQ(s.shown(0), "100");
+  s.t->run_frames(200);
+  EXPECT_EQ(s.prefs().get_int("Coins"), 100);
+  EXPECT_EQ(s.shown(0), "100");
+}
+
+TEST(CoinManager, FakeCountOnlyChangesTheLabelAndStartsFromItsNumber) {
+  struct Case {
+    std::string start;
+    int amount;
+    std::string end;
+  };
+  for (const Case& c : {Case{"not a number", 200, "200"}, Case{"5", 3, "8"}}) {
+    SCOPED_TRACE(c.start);
+    CoinScene s;
+    SceneObject* simple = Targets::instance->Simple_Targets[0].get();
+    Label* number = simple->child(1)->add_component<Label>();
+    number->text = c.start;
+    s.coins().FakeCall(c.amount, simple);
+    s.t->run_frame();
+    if (c.start == "not a number") {
+      EXPECT_EQ(number->text, "1");
+    }
+    s.t->run_frames(c.amount + 5);
+    EXPECT_EQ(number->text, c.end);
+    EXPECT_EQ(s.coins().Check_Coins(), 0);
+    EXPECT_EQ(s.prefs().get_int("Coins"), 0);
+  }
+}
+
+TEST(CoinManager, GetTargetWithABadIndexStartsNothing) {
+  CoinScene s(1);
+  s.coins().CoinAnimation(10, {0, 0}, ProcessType::Add, AnimWay::Coins, true, true, 5, AnimType::CoinAnim,
+                          Animation_Set::Original);
+  s.t->run_for(2.0);
+  EXPECT_EQ(s.coins().Check_Coins(), 10);
+  EXPECT_EQ(s.shown(0), "10") << "counter 0 is not the target here, so it jumps";
+}
+
+TEST(Targets, PresetsAndFirstActiveCounter) {
+  CoinScene s;
+  EXPECT_EQ(Targets::instance->GetByActive(), 0);
+  Targets::instance->Text_Targets[0]->set_active(false);
+  EXPECT_EQ(Targets::instance->GetByActive(), 1);
+  Targets::instance->Text_Targets[0]->set_active(true);
+  Targets::instance->a = 1;
+  Targets::instance->PlayAnim();
+  EXPECT_EQ(s.coins().Check_Coins(), 200);
+  Targets::instance->PlayAnim4();
+  EXPECT_EQ(s.coins().Check_Coins(), 0);
+  Targets::instance->PlayAnim2();  // fake: no balance change
+  EXPECT_EQ(s.coins().Check_Coins(), 0);
+}
+
+}  // namespace
+}  // namespace dd
