@@ -1,0 +1,355 @@
+#include "platform/terrain/terrain_dig_service.hpp"
+
+#include <algorithm>
+#include <condition_variable>
+#include <mutex>
+#include <set>
+
+#include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/scene.hpp"
+#include "platform/core/scene_object.hpp"
+#include "platform/files/files.hpp"
+#include "platform/terrain/chunk_file.hpp"
+#include "platform/terrain/terrain_workers.hpp"
+
+namespace dd {
+
+HeightTerrain* TerrainChunk::terrain() const {
+  return service_ ? service_->height_terrain.get() : nullptr;
+}
+int TerrainChunk::material_type() const {
+  return service_ ? service_->material_type() : 0;
+}
+
+struct TerrainDigService::Batch {
+  uint64_t ticket = 0;
+  std::vector<ChunkMeshData> meshes;
+  std::function<void()> completion;
+};
+
+struct TerrainDigService::Core {
+  // The volume and the order of edits: edit `ticket` waits until every earlier one is applied.
+  mutable std::mutex volume_mutex;
+  std::condition_variable turn;
+  VoxelVolume volume;
+  uint64_t next_ticket = 1, applied_ticket = 0;
+
+  std::mutex results_mutex;
+  std::vector<Batch> results;
+
+  struct Slot {
+    Ref<TerrainChunk> chunk;
+    uint64_t ticket = 0;  // edit whose mesh is shown
+  };
+  std::vector<Slot> slots;
+  std::unique_ptr<TerrainWorkers> workers;
+};
+
+TerrainDigService::TerrainDigService() : core_(std::make_unique<Core>()) {}
+TerrainDigService::~TerrainDigService() {
+  if (core_ && core_->workers) core_->workers->wait_idle();
+}
+
+void TerrainDigService::on_create() {
+  if (!settings) settings = get_component<TerrainDigSettings>();
+  if (!settings) settings = object().add_component<TerrainDigSettings>();
+  if (!height_terrain) height_terrain = engine().find_component<HeightTerrain>();
+  spec_.origin = transform().position();
+  spec_.chunks = glm::max(settings->chunks, glm::ivec3(1));
+  spec_.voxel_size = settings->voxel_size > 0 ? settings->voxel_size : 0.25f;
+  spec_.material_type = settings->material_type;
+
+  if (!prepared)
+    if (auto* p = std::any_cast<std::shared_ptr<PreparedTerrain>>(&object().scene().prepared()))
+      prepared = *p;
+  std::vector<ChunkMeshData> meshes;
+  if (prepared && prepared->spec == spec_) {
+    core_->volume = std::move(prepared->volume);
+    meshes = std::move(prepared->meshes);
+  } else {
+    if (prepared)
+      Log::warning(
+          "terrain: the prepared terrain does not match the service's settings; generating it again");
+    TerrainSource src;
+    if (height_terrain) {
+      src.terrain = height_terrain->data;
+      src.position = height_terrain->position();
+    } else {
+      src.flat_height =
+          spec_.origin.y + static_cast<float>(spec_.chunks.y * kChunkSize) * spec_.voxel_size * 0.5f;
+    }
+    core_->volume = VoxelVolume(spec_.chunks, spec_.voxel_size);
+    generate_volume(core_->volume, spec_, src);
+    meshes = mesh_all(core_->volume, spec_.material_type);
+  }
+  prepared.reset();
+  core_->slots.resize(core_->volume.chunk_total());
+
+  std::vector<glm::ivec3> remesh;
+  load_persisted(remesh);
+  std::set<int> again;
+  for (auto c : remesh) again.insert(core_->volume.chunk_number(c));
+  for (auto& m : meshes)
+    if (!again.count(core_->volume.chunk_number(m.chunk))) apply_mesh(m, 0);
+  ChunkMesher mesher;
+  auto samples = std::make_unique<PaddedSamples>();
+  for (int n : again) {
+    glm::ivec3 c = core_->volume.chunk_coord(n);
+    ChunkMeshData m{c, nullptr, nullptr};
+    if (core_->volume.gather(c, *samples))
+      m = mesher.mesh(*samples, c, spec_.voxel_size, spec_.material_type);
+    apply_mesh(m, 0);
+  }
+  core_->workers = std::make_unique<TerrainWorkers>(std::max(1, settings->worker_threads));
+  swap_hook_ = engine().add_phase_hook(FramePhase::TerrainSwap, [this] { swap_finished(); });
+}
+
+void TerrainDigService::on_destroy() {
+  if (core_->workers) core_->workers->wait_idle();
+  if (swap_hook_) engine().remove_phase_hook(swap_hook_);
+  swap_hook_ = 0;
+}
+
+bool TerrainDigService::accept(const Modification& m) {
+  std::string why = modification_problem(m);
+  if (why.empty()) return true;
+  Log::warning("terrain: ignored a modification with " + why);
+  return false;
+}
+
+TerrainDigService::Batch TerrainDigService::edit_and_mesh(const Modification& m, uint64_t ticket) {
+  Batch b;
+  b.ticket = ticket;
+  struct Work {
+    glm::ivec3 c;
+    std::unique_ptr<PaddedSamples> s;
+  };
+  std::vector<Work> work;
+  {
+    std::unique_lock lock(core_->volume_mutex);
+    core_->turn.wait(lock, [&] { return core_->applied_ticket + 1 == ticket; });
+    struct Advance {  // the next edit may go ahead even if this one fails
+      Core& core;
+      uint64_t t;
+      ~Advance() { core.applied_ticket = t; }
+    } advance{*core_, ticket};
+    Modification local = m;
+    local.point -= spec_.origin;
+    EditResult r = apply_modification(core_->volume, local);
+    for (auto c : r.remesh) {
+      auto s = std::make_unique<PaddedSamples>();
+      if (core_->volume.gather(c, *s))
+        work.push_back({c, std::move(s)});
+      else
+        b.meshes.push_back({c, nullptr, nullptr});
+    }
+  }
+  core_->turn.notify_all();
+  thread_local ChunkMesher mesher;
+  for (auto& w : work) b.meshes.push_back(mesher.mesh(*w.s, w.c, spec_.voxel_size, spec_.material_type));
+  return b;
+}
+
+void TerrainDigService::modify(glm::vec3 point, BrushType brush, ActionType action, int texture_index,
+                               float opacity, float size, float stalagmite_height,
+                               bool stalagmite_upside_down, bool opacity_is_target) {
+  modify(Modification{point, brush, action, texture_index, opacity, size, stalagmite_height,
+                      stalagmite_upside_down, opacity_is_target});
+}
+
+void TerrainDigService::modify_queued(glm::vec3 point, BrushType brush, ActionType action, int texture_index,
+                                      float opacity, float size, float stalagmite_height,
+                                      bool stalagmite_upside_down, bool opacity_is_target,
+                                      std::function<void()> completion) {
+  modify_queued(Modification{point, brush, action, texture_index, opacity, size, stalagmite_height,
+                             stalagmite_upside_down, opacity_is_target},
+                std::move(completion));
+}
+
+uint64_t TerrainDigService::take_ticket() {
+  std::lock_guard lock(core_->volume_mutex);
+  return core_->next_ticket++;
+}
+
+void TerrainDigService::modify(const Modification& m) {
+  if (!core_->workers || !accept(m)) return;
+  Batch b = edit_and_mesh(m, take_ticket());
+  apply_batch(b);
+}
+
+void TerrainDigService::modify_queued(const Modification& m, std::function<void()> completion) {
+  if (!core_->workers) return;
+  if (!accept(m)) {
+    // Nothing to carry out, but whoever waits for the completion still hears of it.
+    if (completion) {
+      std::lock_guard lock(core_->results_mutex);
+      core_->results.push_back({0, {}, std::move(completion)});
+    }
+    return;
+  }
+  uint64_t ticket = take_ticket();
+  core_->workers->queue([this, m, ticket, completion = std::move(completion)]() mutable {
+    Batch b = edit_and_mesh(m, ticket);
+    b.completion = std::move(completion);
+    std::lock_guard lock(core_->results_mutex);
+    core_->results.push_back(std::move(b));
+  });
+}
+
+void TerrainDigService::swap_finished() {
+  std::vector<Batch> done;
+  {
+    std::lock_guard lock(core_->results_mutex);
+    done.swap(core_->results);
+  }
+  std::stable_sort(done.begin(), done.end(),
+                   [](const Batch& a, const Batch& b) { return a.ticket < b.ticket; });
+  for (auto& b : done) apply_batch(b);
+}
+
+void TerrainDigService::apply_batch(Batch& b) {
+  for (auto& m : b.meshes) apply_mesh(m, b.ticket);
+  if (b.completion) b.completion();
+}
+
+void TerrainDigService::apply_mesh(ChunkMeshData& m, uint64_t ticket) {
+  auto& slot = core_->slots[static_cast<size_t>(core_->volume.chunk_number(m.chunk))];
+  if (ticket < slot.ticket) return;  // a later edit's mesh is already shown
+  slot.ticket = ticket;
+  if (m.empty()) {
+    if (slot.chunk) slot.chunk->object().destroy();
+    slot.chunk.reset();
+    return;
+  }
+  TerrainChunk* ch = slot.chunk.get();
+  if (!ch) {
+    SceneObject* o = object().create_child("Chunk " + std::to_string(m.chunk.x) + "_" +
+                                           std::to_string(m.chunk.y) + "_" + std::to_string(m.chunk.z));
+    o->layer = settings ? settings->collision_layer : layer::Terrain;
+    ch = o->add_component<TerrainChunk>();
+    ch->coord_ = m.chunk;
+    ch->service_ = this;
+    slot.chunk = ch;
+  }
+  ch->mesh_ = std::move(m.mesh);
+  ch->grid_ = std::move(m.grid);
+}
+
+void TerrainDigService::finish_pending() {
+  if (!core_->workers) return;
+  core_->workers->wait_idle();
+  swap_finished();
+}
+
+void TerrainDigService::wait_for_workers() {
+  if (core_->workers) core_->workers->wait_idle();
+}
+
+size_t TerrainDigService::pending_work() const {
+  return core_->workers ? core_->workers->outstanding() : 0;
+}
+
+float TerrainDigService::distance_at(glm::vec3 world) const {
+  std::lock_guard lock(core_->volume_mutex);
+  return core_->volume.sample_distance(world - spec_.origin);
+}
+
+TerrainChunk* TerrainDigService::chunk_object(glm::ivec3 c) const {
+  if (!core_->volume.contains_chunk(c) || core_->slots.empty()) return nullptr;
+  return core_->slots[static_cast<size_t>(core_->volume.chunk_number(c))].chunk.get();
+}
+
+std::vector<TerrainChunk*> TerrainDigService::chunk_objects() const {
+  std::vector<TerrainChunk*> out;
+  for (auto& s : core_->slots)
+    if (auto* c = s.chunk.get()) out.push_back(c);
+  return out;
+}
+
+size_t TerrainDigService::voxel_memory_bytes() const {
+  std::lock_guard lock(core_->volume_mutex);
+  return core_->volume.memory_bytes();
+}
+
+size_t TerrainDigService::mixed_chunks() const {
+  std::lock_guard lock(core_->volume_mutex);
+  return core_->volume.mixed_chunk_count();
+}
+
+std::filesystem::path TerrainDigService::persist_dir() const {
+  if (engine().data_dir().empty()) return {};
+  return engine().data_dir() / "terrain";
+}
+
+void TerrainDigService::persist_all() {
+  finish_pending();
+  auto dir = persist_dir();
+  if (dir.empty()) return;
+  std::string err;
+  if (!ensure_dir(dir, &err)) {
+    Log::warning("terrain: cannot persist the terrain: " + err);
+    return;
+  }
+  std::lock_guard lock(core_->volume_mutex);
+  for (auto c : core_->volume.modified_chunks()) {
+    std::string bytes = encode_chunk_file(c, spec_.voxel_size, core_->volume.chunk(c));
+    if (!write_file_atomic(dir / chunk_file_name(c), bytes, &err)) {
+      Log::warning("terrain: cannot persist chunk " + chunk_file_name(c) + ": " + err);
+      return;  // the disk is likely full: the other chunks would fail the same way
+    }
+  }
+}
+
+void TerrainDigService::delete_all_persisted_data() {
+  auto dir = persist_dir();
+  if (dir.empty()) return;
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+  if (ec) Log::warning("terrain: cannot delete the persisted terrain: " + ec.message());
+}
+
+void TerrainDigService::load_persisted(std::vector<glm::ivec3>& remesh) {
+  auto dir = persist_dir();
+  std::error_code ec;
+  if (dir.empty() || !std::filesystem::is_directory(dir, ec)) return;
+  std::vector<std::filesystem::path> files;
+  for (auto& e : std::filesystem::directory_iterator(dir, ec))
+    if (e.path().extension() == ".vox") files.push_back(e.path());
+  std::sort(files.begin(), files.end());
+  std::set<int> touched;
+  VoxelVolume& vol = core_->volume;
+  for (auto& f : files) {
+    std::string name = f.filename().string();
+    auto skip = [&](const std::string& why) {
+      Log::warning("terrain: skipped chunk file " + name + " (" + why + "); that chunk stays undug");
+    };
+    auto c = parse_chunk_file_name(name);
+    if (!c || !vol.contains_chunk(*c)) {
+      skip("wrong chunk coordinates");
+      continue;
+    }
+    bool too_large = false;
+    auto bytes = read_file(f, kChunkFileMaxBytes, &too_large);
+    if (!bytes) {
+      skip(too_large ? "absurd size" : "unreadable");
+      continue;
+    }
+    ChunkFileResult r = decode_chunk_file(*bytes, *c, spec_.voxel_size);
+    if (!r.ok()) {
+      skip(r.problem);
+      continue;
+    }
+    vol.chunk(*c) = std::move(r.chunk);
+    vol.set_modified(*c, true);
+    for (int dz = -1; dz <= 1; ++dz)
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          glm::ivec3 n = *c + glm::ivec3(dx, dy, dz);
+          if (vol.contains_chunk(n)) touched.insert(vol.chunk_number(n));
+        }
+  }
+  for (int n : touched) remesh.push_back(vol.chunk_coord(n));
+}
+
+}  // namespace dd

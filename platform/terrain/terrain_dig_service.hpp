@@ -1,0 +1,119 @@
+#pragma once
+// TerrainDigService: the game scene's diggable ground. It owns the voxel volume, carries out
+// modifications (at once, or queued and done by its worker threads over the following frames), keeps
+// one child object per chunk with a surface (TerrainChunk: mesh and collision grid), persists modified
+// chunks under the data folder and applies them again when the scene is loaded. Main thread only;
+// its workers only touch the volume under its lock and hand finished meshes to the TerrainSwap step.
+#include <filesystem>
+#include <functional>
+#include <memory>
+#include <vector>
+
+#include "platform/core/component.hpp"
+#include "platform/core/layers.hpp"
+#include "platform/core/ref.hpp"
+#include "platform/terrain/chunk_mesher.hpp"
+#include "platform/terrain/height_terrain.hpp"
+#include "platform/terrain/terrain_brush.hpp"
+#include "platform/terrain/terrain_generator.hpp"
+
+namespace dd {
+
+class TerrainDigService;
+
+// The service's settings object: what the texture probe and the scene read. Set before the scene is
+// created; changes later have no effect.
+class TerrainDigSettings : public Component {
+ public:
+  int collision_layer = layer::Terrain;  // layer of the chunk objects and their colliders
+  int material_type = 0;                 // which mesh channels carry the texture weights (see WeightChannels)
+  glm::ivec3 chunks{10, 4, 10};          // volume size in chunks of 32 voxels
+  float voxel_size = 0.25f;              // metres per voxel
+  int worker_threads = 2;
+};
+
+// One chunk of the dug terrain: its mesh (submesh 0 numbered like the collision grid's triangles) and
+// the terrain it belongs to.
+class TerrainChunk : public Component {
+ public:
+  glm::ivec3 coord() const { return coord_; }
+  const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
+  const std::shared_ptr<const TriangleGrid>& grid() const { return grid_; }
+  TerrainDigService* service() const { return service_.get(); }
+  // The height terrain whose layers the chunk's texture weights refer to (null when there is none).
+  HeightTerrain* terrain() const;
+  int material_type() const;
+
+ private:
+  friend class TerrainDigService;
+  glm::ivec3 coord_{0};
+  std::shared_ptr<Mesh> mesh_;
+  std::shared_ptr<const TriangleGrid> grid_;
+  Ref<TerrainDigService> service_;
+};
+
+class TerrainDigService : public Component {
+ public:
+  TerrainDigService();
+  ~TerrainDigService() override;
+
+  // Scene settings. Empty references are looked up when the service is created (settings: on this
+  // object; height terrain: anywhere in the scene).
+  Ref<TerrainDigSettings> settings;
+  Ref<HeightTerrain> height_terrain;
+  // A volume prepared during the scene load (prepare_terrain); also taken from Scene::prepared().
+  std::shared_ptr<PreparedTerrain> prepared;
+
+  // Changes the ground before returning (meshes and colliders included). Values: see terrain_brush.hpp.
+  void modify(glm::vec3 point, BrushType brush, ActionType action, int texture_index, float opacity,
+              float size, float stalagmite_height, bool stalagmite_upside_down, bool opacity_is_target);
+  // Buffers the change; the workers carry it out and the result appears in a later frame's terrain
+  // swap, where `completion` (if any) then runs.
+  void modify_queued(glm::vec3 point, BrushType brush, ActionType action, int texture_index, float opacity,
+                     float size, float stalagmite_height, bool stalagmite_upside_down, bool opacity_is_target,
+                     std::function<void()> completion = nullptr);
+  // The same with the values gathered in one record.
+  void modify(const Modification& m);
+  void modify_queued(const Modification& m, std::function<void()> completion = nullptr);
+  // Writes every chunk changed since generation to the data folder (queued changes are finished first).
+  void persist_all();
+  // Removes everything persist_all wrote (the terrain in play stays as it is).
+  void delete_all_persisted_data();
+  // Blocks until the workers are done, then swaps their results in (tests and persist_all).
+  void finish_pending();
+  // Blocks until the workers are done without swapping (their results wait for the next frame).
+  void wait_for_workers();
+
+  TerrainVolumeSpec spec() const { return spec_; }
+  // The ground's signed distance in metres at a world point (negative inside).
+  float distance_at(glm::vec3 world) const;
+  TerrainChunk* chunk_object(glm::ivec3 c) const;
+  std::vector<TerrainChunk*> chunk_objects() const;
+  int material_type() const { return spec_.material_type; }
+  std::filesystem::path persist_dir() const;
+  size_t pending_work() const;
+  // Memory held by the voxels (all chunks) and the number of mixed chunks.
+  size_t voxel_memory_bytes() const;
+  size_t mixed_chunks() const;
+
+ protected:
+  void on_create() override;
+  void on_destroy() override;
+
+ private:
+  struct Core;
+  struct Batch;
+  Batch edit_and_mesh(const Modification& m, uint64_t ticket);
+  bool accept(const Modification& m);
+  uint64_t take_ticket();
+  void swap_finished();
+  void apply_batch(Batch& b);
+  void apply_mesh(ChunkMeshData& m, uint64_t ticket);
+  void load_persisted(std::vector<glm::ivec3>& remesh);
+
+  std::unique_ptr<Core> core_;
+  TerrainVolumeSpec spec_;
+  uint64_t swap_hook_ = 0;
+};
+
+}  // namespace dd

@@ -1,0 +1,57 @@
+#pragma once
+// Generation of the voxel volume from a height terrain, and the scene-load step that generates and
+// meshes the whole volume off the main thread. Pure functions of their inputs: any thread.
+#include <any>
+#include <memory>
+#include <vector>
+
+#include "platform/core/scene_manager.hpp"
+#include "platform/terrain/chunk_mesher.hpp"
+#include "platform/terrain/height_terrain.hpp"
+#include "platform/terrain/voxel_volume.hpp"
+
+namespace dd {
+
+// Where the volume lies and how fine it is. The origin is the world position of its min corner (the
+// service object's position).
+struct TerrainVolumeSpec {
+  glm::vec3 origin{0.0f};
+  glm::ivec3 chunks{10, 4, 10};
+  float voxel_size = 0.25f;
+  int material_type = 0;
+  bool operator==(const TerrainVolumeSpec&) const = default;
+};
+
+// Where the ground comes from: a height terrain's data and its world position (min corner).
+struct TerrainSource {
+  std::shared_ptr<const HeightTerrainData> terrain;  // null: flat ground at `flat_height`
+  glm::vec3 position{0.0f};
+  float flat_height = 0.0f;  // world height of the flat ground without a terrain
+};
+
+// Texture depth bands below the surface: the surface layer, then dirt, then rock.
+inline constexpr float kTopsoilDepth = 0.75f;
+inline constexpr float kDirtDepth = 4.0f;
+
+// Fills `volume` (already sized) from the source. `progress` (0..1 over the chunks) may be null.
+void generate_volume(VoxelVolume& volume, const TerrainVolumeSpec& spec, const TerrainSource& source,
+                     LoadProgress* progress = nullptr, float progress_scale = 1.0f);
+
+// The result of prepare_terrain: a generated volume and the mesh of every chunk with a surface.
+struct PreparedTerrain {
+  TerrainVolumeSpec spec;
+  VoxelVolume volume;
+  std::vector<ChunkMeshData> meshes;
+};
+
+// Meshes every chunk of `volume` that has a surface, in chunk order.
+std::vector<ChunkMeshData> mesh_all(const VoxelVolume& volume, int material_type,
+                                    LoadProgress* progress = nullptr, float progress_from = 0.0f,
+                                    float progress_to = 1.0f);
+
+// A scene-load step (SceneEntry::prepare): generates and meshes the volume on the loader's worker,
+// reporting progress; returns a std::shared_ptr<PreparedTerrain> in the std::any, which the scene's
+// TerrainDigService adopts when it is created with the same spec.
+std::any prepare_terrain(const TerrainVolumeSpec& spec, const TerrainSource& source, LoadProgress& progress);
+
+}  // namespace dd

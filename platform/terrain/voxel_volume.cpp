@@ -1,0 +1,165 @@
+#include "platform/terrain/voxel_volume.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+
+namespace dd {
+
+VoxelChunk VoxelChunk::clone() const {
+  VoxelChunk c;
+  c.uniform_distance_ = uniform_distance_;
+  c.uniform_texture_ = uniform_texture_;
+  if (dense_) c.dense_ = std::make_unique<Dense>(*dense_);
+  return c;
+}
+
+void VoxelChunk::set_uniform(int8_t distance, uint8_t texture) {
+  dense_.reset();
+  uniform_distance_ = distance;
+  uniform_texture_ = texture;
+}
+
+void VoxelChunk::make_dense() {
+  if (dense_) return;
+  dense_ = std::make_unique<Dense>();
+  dense_->distance.fill(uniform_distance_);
+  dense_->texture.fill(uniform_texture_);
+}
+
+bool VoxelChunk::try_compact() {
+  if (!dense_) return true;
+  const int8_t d0 = dense_->distance[0];
+  const uint8_t t0 = dense_->texture[0];
+  for (int i = 1; i < kChunkVoxels; ++i)
+    if (dense_->distance[i] != d0 || dense_->texture[i] != t0) return false;
+  set_uniform(d0, t0);
+  return true;
+}
+
+int VoxelChunk::uniform_sign() const {
+  if (!dense_) return uniform_distance_ < 0 ? 1 : 0;
+  bool ground = false, air = false;
+  for (int8_t d : dense_->distance) {
+    (d < 0 ? ground : air) = true;
+    if (ground && air) return -1;
+  }
+  return ground ? 1 : 0;
+}
+
+VoxelVolume::VoxelVolume(glm::ivec3 chunks, float voxel_size)
+    : chunks_(glm::max(chunks, glm::ivec3(1))), voxel_size_(voxel_size > 0 ? voxel_size : 0.25f) {
+  size_t n = static_cast<size_t>(chunks_.x) * chunks_.y * chunks_.z;
+  chunk_data_.resize(n);
+  modified_.assign(n, 0);
+}
+
+VoxelVolume VoxelVolume::clone() const {
+  VoxelVolume v;
+  v.chunks_ = chunks_;
+  v.voxel_size_ = voxel_size_;
+  v.chunk_data_.reserve(chunk_data_.size());
+  for (auto& c : chunk_data_) v.chunk_data_.push_back(c.clone());
+  v.modified_ = modified_;
+  return v;
+}
+
+int8_t VoxelVolume::distance_at(glm::ivec3 v) const {
+  v = glm::clamp(v, glm::ivec3(0), voxel_counts() - 1);
+  glm::ivec3 l = v % kChunkSize;
+  return chunk(v / kChunkSize).distance(voxel_index(l.x, l.y, l.z));
+}
+
+uint8_t VoxelVolume::texture_at(glm::ivec3 v) const {
+  v = glm::clamp(v, glm::ivec3(0), voxel_counts() - 1);
+  glm::ivec3 l = v % kChunkSize;
+  return chunk(v / kChunkSize).texture(voxel_index(l.x, l.y, l.z));
+}
+
+float VoxelVolume::sample_distance(glm::vec3 local) const {
+  glm::vec3 g = local / voxel_size_;
+  glm::vec3 f = glm::floor(g);
+  glm::vec3 t = g - f;
+  glm::ivec3 b(f);
+  float c[8];
+  for (int i = 0; i < 8; ++i)
+    c[i] = distance_voxels(distance_at(b + glm::ivec3(i & 1, (i >> 1) & 1, (i >> 2) & 1)));
+  auto lerp = [](float a, float b2, float s) { return a + (b2 - a) * s; };
+  float x00 = lerp(c[0], c[1], t.x), x10 = lerp(c[2], c[3], t.x), x01 = lerp(c[4], c[5], t.x),
+        x11 = lerp(c[6], c[7], t.x);
+  return lerp(lerp(x00, x10, t.y), lerp(x01, x11, t.y), t.z) * voxel_size_;
+}
+
+void VoxelVolume::row(glm::ivec3 g, int8_t* d, uint8_t* t) const {
+  // g.x is the chunk's first voxel minus one; y and z are already inside the volume.
+  const int vx = chunks_.x * kChunkSize;
+  const int cy = g.y / kChunkSize, ly = g.y % kChunkSize, cz = g.z / kChunkSize, lz = g.z % kChunkSize;
+  const int cx = (g.x + 1) / kChunkSize;
+  auto one = [&](int gx, int k) {
+    gx = std::clamp(gx, 0, vx - 1);
+    const VoxelChunk& ch = chunk({gx / kChunkSize, cy, cz});
+    int i = voxel_index(gx % kChunkSize, ly, lz);
+    d[k] = ch.distance(i);
+    t[k] = ch.texture(i);
+  };
+  one(g.x, 0);
+  const VoxelChunk& mid = chunk({cx, cy, cz});
+  if (mid.uniform()) {
+    std::memset(d + 1, mid.uniform_distance(), kChunkSize);
+    std::memset(t + 1, mid.uniform_texture(), kChunkSize);
+  } else {
+    int i = voxel_index(0, ly, lz);
+    std::memcpy(d + 1, mid.distances() + i, kChunkSize);
+    std::memcpy(t + 1, mid.textures() + i, kChunkSize);
+  }
+  one(g.x + kChunkSize + 1, kChunkSize + 1);
+}
+
+bool VoxelVolume::gather(glm::ivec3 c, PaddedSamples& out) const {
+  // A uniform chunk among uniform neighbours of the same sign has no surface anywhere near it.
+  const VoxelChunk& self = chunk(c);
+  if (self.uniform()) {
+    bool ground = self.uniform_distance() < 0, trivial = true;
+    for (int dz = -1; dz <= 1 && trivial; ++dz)
+      for (int dy = -1; dy <= 1 && trivial; ++dy)
+        for (int dx = -1; dx <= 1 && trivial; ++dx) {
+          glm::ivec3 n = c + glm::ivec3(dx, dy, dz);
+          if (!contains_chunk(n)) continue;
+          const VoxelChunk& o = chunk(n);
+          trivial = o.uniform() && (o.uniform_distance() < 0) == ground;
+        }
+    if (trivial) return false;
+  }
+  const glm::ivec3 vmax = voxel_counts() - 1;
+  const glm::ivec3 base = c * kChunkSize - 1;
+  for (int pz = 0; pz < PaddedSamples::kSide; ++pz) {
+    int gz = std::clamp(base.z + pz, 0, vmax.z);
+    for (int py = 0; py < PaddedSamples::kSide; ++py) {
+      int gy = std::clamp(base.y + py, 0, vmax.y);
+      int i = PaddedSamples::index(0, py, pz);
+      row({base.x, gy, gz}, &out.distance[i], &out.texture[i]);
+    }
+  }
+  return true;
+}
+
+std::vector<glm::ivec3> VoxelVolume::modified_chunks() const {
+  std::vector<glm::ivec3> out;
+  for (size_t i = 0; i < modified_.size(); ++i)
+    if (modified_[i]) out.push_back(chunk_coord(static_cast<int>(i)));
+  return out;
+}
+
+size_t VoxelVolume::memory_bytes() const {
+  size_t n = sizeof(*this) + modified_.size();
+  for (auto& c : chunk_data_) n += c.memory_bytes();
+  return n;
+}
+
+size_t VoxelVolume::mixed_chunk_count() const {
+  size_t n = 0;
+  for (auto& c : chunk_data_) n += c.uniform() ? 0 : 1;
+  return n;
+}
+
+}  // namespace dd

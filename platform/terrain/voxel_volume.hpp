@@ -1,0 +1,134 @@
+#pragma once
+// VoxelVolume: the diggable ground as voxels — a quantised signed distance (negative inside ground,
+// positive in the air) and a texture index per voxel, in cubic chunks of 32 voxels. A chunk where every
+// voxel is equal is stored as one value; a mixed chunk costs 2 bytes per voxel. Owned by the
+// TerrainDigService; not thread-safe by itself (the service guards it with its volume mutex).
+#include <array>
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <memory>
+#include <vector>
+
+namespace dd {
+
+inline constexpr int kChunkSize = 32;
+inline constexpr int kChunkVoxels = kChunkSize * kChunkSize * kChunkSize;
+// Quantisation of the signed distance: steps per voxel edge. int8 then spans +-127/16 ~ 8 voxels,
+// enough for the surface and for every brush rim.
+inline constexpr float kDistanceSteps = 16.0f;
+inline constexpr int8_t kAirDistance = 127;
+inline constexpr int8_t kGroundDistance = -127;
+inline constexpr int kMaxTextures = 16;
+
+inline int voxel_index(int x, int y, int z) {
+  return x + kChunkSize * (y + kChunkSize * z);
+}
+
+// Distance in voxel units <-> stored value.
+inline int8_t quantise_distance(float voxels) {
+  float q = voxels * kDistanceSteps;
+  q = q < -127.0f ? -127.0f : (q > 127.0f ? 127.0f : q);
+  return static_cast<int8_t>(q < 0 ? q - 0.5f : q + 0.5f);
+}
+inline float distance_voxels(int8_t q) {
+  return static_cast<float>(q) / kDistanceSteps;
+}
+
+class VoxelChunk {
+ public:
+  VoxelChunk() = default;
+  VoxelChunk(VoxelChunk&&) = default;
+  VoxelChunk& operator=(VoxelChunk&&) = default;
+  VoxelChunk clone() const;
+
+  bool uniform() const { return dense_ == nullptr; }
+  int8_t distance(int i) const { return dense_ ? dense_->distance[i] : uniform_distance_; }
+  uint8_t texture(int i) const { return dense_ ? dense_->texture[i] : uniform_texture_; }
+  int8_t uniform_distance() const { return uniform_distance_; }
+  uint8_t uniform_texture() const { return uniform_texture_; }
+
+  void set_uniform(int8_t distance, uint8_t texture);
+  // Expands a uniform chunk into per-voxel arrays (no-op when already mixed).
+  void make_dense();
+  // Back to one value when every voxel is equal; true when the chunk is uniform afterwards.
+  bool try_compact();
+  // Mixed chunks only.
+  int8_t* distances() { return dense_->distance.data(); }
+  uint8_t* textures() { return dense_->texture.data(); }
+  const int8_t* distances() const { return dense_->distance.data(); }
+  const uint8_t* textures() const { return dense_->texture.data(); }
+
+  // Whether every voxel is ground (true) / air (false); nullopt-like -1 when mixed in sign.
+  int uniform_sign() const;  // 1 ground, 0 air, -1 both
+  size_t memory_bytes() const { return sizeof(*this) + (dense_ ? sizeof(Dense) : 0); }
+
+ private:
+  struct Dense {
+    std::array<int8_t, kChunkVoxels> distance;
+    std::array<uint8_t, kChunkVoxels> texture;
+  };
+  int8_t uniform_distance_ = kAirDistance;
+  uint8_t uniform_texture_ = 0;
+  std::unique_ptr<Dense> dense_;
+};
+
+// The samples one chunk's mesher reads: the chunk's voxels plus one voxel of every neighbour around it
+// (indices -1..32 per axis), so that two neighbouring chunks compute identical border vertices.
+struct PaddedSamples {
+  static constexpr int kSide = kChunkSize + 2;
+  static constexpr int kCount = kSide * kSide * kSide;
+  static int index(int px, int py, int pz) { return px + kSide * (py + kSide * pz); }  // padded (0..33)
+  std::array<int8_t, kCount> distance;
+  std::array<uint8_t, kCount> texture;
+};
+
+class VoxelVolume {
+ public:
+  VoxelVolume() = default;
+  VoxelVolume(glm::ivec3 chunks, float voxel_size);
+  VoxelVolume(VoxelVolume&&) = default;
+  VoxelVolume& operator=(VoxelVolume&&) = default;
+  VoxelVolume clone() const;
+
+  glm::ivec3 chunk_counts() const { return chunks_; }
+  glm::ivec3 voxel_counts() const { return chunks_ * kChunkSize; }
+  float voxel_size() const { return voxel_size_; }
+  size_t chunk_total() const { return chunk_data_.size(); }
+  bool contains_chunk(glm::ivec3 c) const {
+    return glm::all(glm::greaterThanEqual(c, glm::ivec3(0))) && glm::all(glm::lessThan(c, chunks_));
+  }
+  int chunk_number(glm::ivec3 c) const { return c.x + chunks_.x * (c.y + chunks_.y * c.z); }
+  glm::ivec3 chunk_coord(int number) const {
+    return {number % chunks_.x, (number / chunks_.x) % chunks_.y, number / (chunks_.x * chunks_.y)};
+  }
+  VoxelChunk& chunk(glm::ivec3 c) { return chunk_data_[static_cast<size_t>(chunk_number(c))]; }
+  const VoxelChunk& chunk(glm::ivec3 c) const { return chunk_data_[static_cast<size_t>(chunk_number(c))]; }
+
+  // A voxel by global index; outside the volume the nearest voxel on its boundary answers, so the
+  // surface runs on flat to the edges instead of closing off.
+  int8_t distance_at(glm::ivec3 v) const;
+  uint8_t texture_at(glm::ivec3 v) const;
+  // Signed distance in metres at a point local to the volume (trilinear between voxels).
+  float sample_distance(glm::vec3 local) const;
+
+  // Copies what chunk `c`'s mesher needs. Returns false (and copies nothing) when the chunk and all
+  // its neighbours are uniform with the same sign: such a chunk has no surface.
+  bool gather(glm::ivec3 c, PaddedSamples& out) const;
+
+  // Chunks changed since generation (they are what persistence writes).
+  bool modified(glm::ivec3 c) const { return modified_[static_cast<size_t>(chunk_number(c))] != 0; }
+  void set_modified(glm::ivec3 c, bool on) { modified_[static_cast<size_t>(chunk_number(c))] = on ? 1 : 0; }
+  std::vector<glm::ivec3> modified_chunks() const;
+
+  size_t memory_bytes() const;
+  size_t mixed_chunk_count() const;
+
+ private:
+  void row(glm::ivec3 global_start, int8_t* d, uint8_t* t) const;  // 34 voxels along x from start.x
+  glm::ivec3 chunks_{0};
+  float voxel_size_ = 0.25f;
+  std::vector<VoxelChunk> chunk_data_;
+  std::vector<uint8_t> modified_;
+};
+
+}  // namespace dd

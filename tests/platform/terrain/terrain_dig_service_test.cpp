@@ -1,0 +1,313 @@
+#include "platform/terrain/terrain_dig_service.hpp"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <thread>
+
+#include "platform/core/log.hpp"
+#include "platform/files/files.hpp"
+#include "platform/terrain/chunk_file.hpp"
+#include "tests/platform/terrain/terrain_test_support.hpp"
+
+namespace dd {
+namespace {
+
+// Flat ground at y = 8 over a 16 m cube of 2x2x2 chunks; (8, 8, 8) is the corner all chunks share.
+constexpr glm::vec3 kCorner(8.0f, 8.0f, 8.0f);
+
+bool vertex_inside(const TerrainDigService& s, glm::vec3 c, float r) {
+  for (auto* ch : s.chunk_objects())
+    for (auto& p : ch->mesh()->vertices())
+      if (glm::length(p - c) < r) return true;
+  return false;
+}
+
+TEST(TerrainDigService, ImmediateDigRemovesTheBallBeforeReturning) {
+  test::TestEngine t;
+  auto* s = test::TerrainScene{}.load(t);
+  ASSERT_NE(s, nullptr);
+  EXPECT_EQ(s->chunk_objects().size(), 4u);  // the flat surface crosses the four lower chunks' tops
+  EXPECT_LT(s->distance_at({4, 7, 4}), 0.0f);
+  test::dig(*s, {4, 8, 4}, 1.5f);
+  EXPECT_GT(s->distance_at({4, 7, 4}), 0.0f);
+  EXPECT_GT(s->distance_at({4, 6.7f, 4}), 0.0f);
+  EXPECT_LT(s->distance_at({4, 6.3f, 4}), 0.0f);
+  // The mesh already shows the hole: its bottom lies at the ball's depth.
+  float lowest = 100;
+  for (auto& p : s->chunk_object({0, 0, 0})->mesh()->vertices()) lowest = std::min(lowest, p.y);
+  EXPECT_NEAR(lowest, 6.5f, 0.05f);
+  for (auto* ch : s->chunk_objects()) EXPECT_EQ(ch->object().layer, layer::Terrain);
+}
+
+TEST(TerrainDigService, QueuedDigAppearsInALaterFrameAndRunsItsCompletion) {
+  test::TestEngine t;
+  auto* s = test::TerrainScene{}.load(t);
+  int done = 0;
+  s->modify_queued(kCorner, BrushType::Sphere, ActionType::Dig, 0, 0.5f, 1.0f, 8.0f, false, false,
+                   [&] { ++done; });
+  EXPECT_FALSE(vertex_inside(*s, kCorner + glm::vec3(0, -0.9f, 0), 0.2f));
+  // Workers run on their own; a frame only swaps in what they have finished.
+  s->wait_for_workers();
+  EXPECT_FALSE(vertex_inside(*s, kCorner + glm::vec3(0, -0.9f, 0), 0.2f));
+  t->run_frame();
+  EXPECT_EQ(done, 1);
+  EXPECT_TRUE(vertex_inside(*s, kCorner + glm::vec3(0, -1.0f, 0), 0.2f));
+  EXPECT_GT(s->distance_at(kCorner - glm::vec3(0, 0.8f, 0)), 0.0f);
+}
+
+TEST(TerrainDigService, HoleAtAChunkCornerIsSeamless) {
+  test::TestEngine t;
+  auto* s = test::TerrainScene{}.load(t);
+  test::dig(*s, kCorner, 2.0f);
+  std::vector<const TriangleGrid*> grids;
+  for (auto* ch : s->chunk_objects()) grids.push_back(ch->grid().get());
+  auto edges = test::directed_edges(grids);
+  // Inside the volume (away from its outer faces) every edge has its twin.
+  int open = 0;
+  for (auto& [k, n] : edges) {
+    auto [ax, ay, az, bx, by, bz] = k;
+    bool boundary = std::min({ax, az, bx, bz}) < 0.3f || std::max({ax, az, bx, bz}) > 15.7f;
+    if (!boundary && !edges.count({bx, by, bz, ax, ay, az})) ++open;
+  }
+  EXPECT_EQ(open, 0);
+  EXPECT_TRUE(vertex_inside(*s, kCorner - glm::vec3(0, 2.0f, 0), 0.1f));
+}
+
+TEST(TerrainDigService, LaterEditsWinOverEarlierOnes) {
+  test::TestEngine t;
+  auto* s = test::TerrainScene{}.load(t);
+  for (int i = 0; i < 6; ++i)
+    s->modify_queued({3 + i * 0.5f, 8, 3}, BrushType::Sphere, ActionType::Dig, 0, 1, 0.6f, 8, false, false);
+  s->modify({4, 8, 4}, BrushType::Cube, ActionType::Add, 2, 1, 1.0f, 8, false, false);
+  s->finish_pending();
+  EXPECT_EQ(s->pending_work(), 0u);
+  EXPECT_LT(s->distance_at({4, 8.9f, 4}), 0.0f);  // the added cube stands
+  EXPECT_GT(s->distance_at({5.5f, 7.9f, 3}), 0.0f);
+}
+
+TEST(TerrainDigService, BrushesAndActions) {
+  test::TestEngine t;
+  auto* s = test::TerrainScene{}.load(t);
+  s->modify({4, 8, 4}, BrushType::Cube, ActionType::Dig, 0, 1, 1.0f, 8, false, false);
+  EXPECT_GT(s->distance_at({4.9f, 7.1f, 4.9f}), 0.0f);  // a cube reaches its corners
+  s->modify({12, 8, 12}, BrushType::Stalagmite, ActionType::Add, 3, 1, 1.0f, 3.0f, false, false);
+  EXPECT_LT(s->distance_at({12, 10.5f, 12}), 0.0f);
+  EXPECT_GT(s->distance_at({12, 11.5f, 12}), 0.0f);
+  s->modify({12, 8, 4}, BrushType::Stalagmite, ActionType::Dig, 0, 1, 1.0f, 3.0f, true, false);
+  EXPECT_GT(s->distance_at({12, 5.5f, 4}), 0.0f);  // upside down: a pit
+  // Paint changes the texture weights, not the shape.
+  float before = s->distance_at({4, 8, 12});
+  s->modify({4, 8, 12}, BrushType::Sphere, ActionType::Paint, 5, 1, 1.5f, 8, false, false);
+  EXPECT_FLOAT_EQ(s->distance_at({4, 8, 12}), before);
+  auto* ch = s->chunk_object({0, 0, 1});
+  int painted = 0;
+  for (uint32_t i = 0; i < ch->mesh()->vertices().size(); ++i)
+    if (glm::length(ch->mesh()->vertices()[i] - glm::vec3(4, 8, 12)) < 1.0f)
+      painted += read_vertex_weights(*ch->mesh(), 0, i)[5] > 0.99f;
+  EXPECT_GT(painted, 10);
+}
+
+TEST(TerrainDigService, BadValuesAreIgnoredWithOneWarning) {
+  test::TestEngine t;
+  auto* s = test::TerrainScene{}.load(t);
+  const float nan = std::numeric_limits<float>::quiet_NaN(), inf = std::numeric_limits<float>::infinity();
+  const std::string pos = "terrain: ignored a modification with a position that is not a finite number";
+  const std::string size =
+      "terrain: ignored a modification with a size that is negative or not a finite number";
+  const std::string opacity =
+      "terrain: ignored a modification with an opacity that is negative or not a finite number";
+  struct Case {
+    glm::vec3 p;
+    float opacity, size;
+    std::string warning;
+  } cases[] = {{{nan, 8, 4}, 1, 1, pos},    {{4, inf, 4}, 1, 1, pos},  {{4, 8, 4}, 1, -1, size},
+               {{4, 8, 4}, 1, nan, size},   {{4, 8, 4}, 1, inf, size}, {{4, 8, 4}, -0.5f, 1, opacity},
+               {{4, 8, 4}, nan, 1, opacity}};
+  for (auto& c : cases) {
+    for (bool queued : {false, true}) {
+      LogCapture log;
+      if (queued) {
+        s->modify_queued(c.p, BrushType::Sphere, ActionType::Dig, 0, c.opacity, c.size, 8, false, false);
+        s->finish_pending();
+      } else {
+        s->modify(c.p, BrushType::Sphere, ActionType::Dig, 0, c.opacity, c.size, 8, false, false);
+      }
+      EXPECT_EQ(log.warnings(), std::vector<std::string>{c.warning});
+    }
+  }
+  EXPECT_LT(s->distance_at({4, 7.5f, 4}), 0.0f);
+}
+
+TEST(TerrainDigService, EditsAreClippedToTheVolume) {
+  test::TestEngine t;
+  auto* s = test::TerrainScene{}.load(t);
+  s->modify({40, 8, 40}, BrushType::Sphere, ActionType::Dig, 0, 1, 3, 8, false, false);  // wholly outside
+  s->persist_all();
+  EXPECT_FALSE(std::filesystem::exists(s->persist_dir()) && !std::filesystem::is_empty(s->persist_dir()));
+  // Half outside: the inside part is dug, and a huge brush stays a bounded edit.
+  s->modify({0, 8, 0}, BrushType::Sphere, ActionType::Dig, 0, 1, 2, 8, false, false);
+  EXPECT_GT(s->distance_at({0.2f, 7, 0.2f}), 0.0f);
+  s->modify({8, 8, 8}, BrushType::Sphere, ActionType::Dig, 0, 1, 1e30f, 8, false, false);
+  EXPECT_GT(s->distance_at({8, 1, 8}), 0.0f);
+  EXPECT_TRUE(s->chunk_objects().empty());  // nothing left to mesh
+}
+
+TEST(TerrainDigService, PersistedDigsComeBackWhenTheSceneLoadsAgain) {
+  auto dir = std::make_shared<test::TempDir>();
+  {
+    test::TestEngine t(dir);
+    auto* s = test::TerrainScene{}.load(t);
+    test::dig(*s, kCorner, 1.5f);
+    s->modify_queued({3, 8, 3}, BrushType::Sphere, ActionType::Dig, 0, 1, 1, 8, false, false);
+    s->persist_all();  // finishes the queued dig first
+    size_t files = 0;
+    for (auto& e : std::filesystem::directory_iterator(s->persist_dir())) {
+      ++files;
+      EXPECT_LE(std::filesystem::file_size(e.path()), 8u * 1024u);  // one dug chunk in at most 8 KiB
+    }
+    EXPECT_EQ(files, 8u);  // the corner dig touches all eight chunks
+  }
+  {
+    test::TestEngine t(dir);
+    auto* s = test::TerrainScene{}.load(t);
+    EXPECT_GT(s->distance_at(kCorner - glm::vec3(0, 1.2f, 0)), 0.0f);
+    EXPECT_GT(s->distance_at({3, 7.3f, 3}), 0.0f);
+    EXPECT_TRUE(vertex_inside(*s, kCorner - glm::vec3(0, 1.5f, 0), 0.1f));
+    s->delete_all_persisted_data();
+    EXPECT_FALSE(std::filesystem::exists(s->persist_dir()));
+    EXPECT_GT(s->distance_at(kCorner - glm::vec3(0, 1.2f, 0)), 0.0f);  // the terrain in play stays dug
+  }
+  {
+    test::TestEngine t(dir);
+    auto* s = test::TerrainScene{}.load(t);
+    EXPECT_LT(s->distance_at(kCorner - glm::vec3(0, 1.2f, 0)), 0.0f);
+  }
+}
+
+TEST(TerrainDigService, BadChunkFilesAreSkippedWithAWarning) {
+  auto dir = std::make_shared<test::TempDir>();
+  {
+    test::TestEngine t(dir);
+    auto* s = test::TerrainScene{}.load(t);
+    test::dig(*s, {4, 8, 4}, 1.0f);   // chunk 0_0_0 only
+    test::dig(*s, {12, 8, 4}, 1.0f);  // chunk 1_0_0 only
+    s->persist_all();
+  }
+  auto folder = dir->path() / "terrain";
+  auto good = *read_file(folder / "chunk_1_0_0.vox");
+  auto victim = folder / "chunk_0_0_0.vox";
+  auto original = *read_file(victim);
+  struct Case {
+    const char* what;
+    std::function<void()> damage;
+    const char* warning;
+  } cases[] = {
+      {"truncated", [&] { write_file_atomic(victim, original.substr(0, original.size() - 7)); },
+       "terrain: skipped chunk file chunk_0_0_0.vox (truncated); that chunk stays undug"},
+      {"short header", [&] { write_file_atomic(victim, original.substr(0, 20)); },
+       "terrain: skipped chunk file chunk_0_0_0.vox (truncated); that chunk stays undug"},
+      {"checksum",
+       [&] {
+         auto b = original;
+         b[b.size() - 3] ^= 0x40;
+         write_file_atomic(victim, b);
+       },
+       "terrain: skipped chunk file chunk_0_0_0.vox (wrong checksum); that chunk stays undug"},
+      {"version",
+       [&] {
+         auto b = original;
+         b[4] = 9;
+         write_file_atomic(victim, b);
+       },
+       "terrain: skipped chunk file chunk_0_0_0.vox (unsupported format version 9); that chunk stays undug"},
+      {"coordinates", [&] { write_file_atomic(victim, good); },
+       "terrain: skipped chunk file chunk_0_0_0.vox (wrong chunk coordinates); that chunk stays undug"},
+      {"outside the volume", [&] { write_file_atomic(folder / "chunk_5_0_0.vox", original); },
+       "terrain: skipped chunk file chunk_5_0_0.vox (wrong chunk coordinates); that chunk stays undug"},
+      {"absurd payload size",
+       [&] {
+         auto b = original;
+         b[35] = 0x7f;
+         write_file_atomic(victim, b);
+       },
+       "terrain: skipped chunk file chunk_0_0_0.vox (absurd size); that chunk stays undug"},
+      {"absurd file size",
+       [&] { write_file_atomic(victim, original + std::string(kChunkFileMaxBytes, 'x')); },
+       "terrain: skipped chunk file chunk_0_0_0.vox (absurd size); that chunk stays undug"},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file_atomic(victim, original);
+    std::filesystem::remove(folder / "chunk_5_0_0.vox");
+    c.damage();
+    test::TestEngine t(dir);
+    LogCapture log;
+    auto* s = test::TerrainScene{}.load(t);
+    EXPECT_EQ(log.warnings(), std::vector<std::string>{c.warning});
+    bool victim_bad = std::string(c.what) != "outside the volume";
+    EXPECT_EQ(s->distance_at({4, 7.5f, 4}) < 0.0f, victim_bad);  // undug only when its file was bad
+    EXPECT_GT(s->distance_at({12, 7.5f, 4}), 0.0f);              // the good chunk came back dug
+  }
+}
+
+TEST(TerrainDigService, PersistOnAFullDiskWarnsAndKeepsTheOldFiles) {
+  auto dir = std::make_shared<test::TempDir>();
+  test::TestEngine t(dir);
+  auto* s = test::TerrainScene{}.load(t);
+  test::dig(*s, {4, 8, 4}, 1.0f);
+  s->persist_all();
+  auto before = *read_file(s->persist_dir() / "chunk_0_0_0.vox");
+  test::dig(*s, {4.5f, 8, 4}, 1.0f);
+  set_simulated_disk_full(true);
+  LogCapture log;
+  s->persist_all();
+  set_simulated_disk_full(false);
+  ASSERT_EQ(log.warnings().size(), 1u);
+  EXPECT_EQ(log.warnings()[0].rfind("terrain: cannot persist chunk chunk_0_0_0.vox: ", 0), 0u);
+  EXPECT_EQ(*read_file(s->persist_dir() / "chunk_0_0_0.vox"), before);
+}
+
+TEST(TerrainDigService, AdoptsATerrainPreparedDuringTheSceneLoad) {
+  test::TestEngine t;
+  auto height = std::make_shared<HeightTerrainData>(generate_height_terrain(7, {16, 16, 16}, 33, 16));
+  TerrainVolumeSpec spec;
+  spec.chunks = {2, 2, 2};
+  TerrainSource src{height, glm::vec3(0.0f), 0.0f};
+  int idx = t->scenes().add({"Prepared",
+                             [height](Scene& s) {
+                               s.create("Height")->add_component<HeightTerrain>()->data = height;
+                               auto* o = s.create("Terrain");
+                               o->add_component<TerrainDigSettings>()->chunks = {2, 2, 2};
+                               o->add_component<TerrainDigService>();
+                             },
+                             [spec, src](LoadProgress& p) { return prepare_terrain(spec, src, p); }});
+  auto load = t->scenes().load_async("Prepared");
+  float last = 0;
+  while (load->progress() < 0.9f) {
+    EXPECT_GE(load->progress(), last);
+    last = load->progress();
+    t->run_frame();
+  }
+  load->allow_activation();
+  LogCapture log;
+  // The loader's worker may still be handing its result over; frames keep coming until it has.
+  for (int i = 0; i < 1000000 && !load->is_done(); ++i) t->run_frame();
+  t->run_frame();
+  ASSERT_EQ(t->scenes().active_scene_name(), "Prepared");
+  EXPECT_TRUE(log.warnings().empty());
+  auto* s = t->find_component<TerrainDigService>();
+  ASSERT_NE(s, nullptr);
+  (void)idx;
+  // The same ground as generating it on the spot.
+  test::TestEngine t2;
+  auto* fresh = test::TerrainScene{{2, 2, 2}, 0, height, nullptr}.load(t2);
+  ASSERT_EQ(s->chunk_objects().size(), fresh->chunk_objects().size());
+  for (auto* ch : fresh->chunk_objects())
+    EXPECT_EQ(s->chunk_object(ch->coord())->grid()->positions, ch->grid()->positions);
+  EXPECT_EQ(s->distance_at({5, 6, 5}), fresh->distance_at({5, 6, 5}));
+}
+
+}  // namespace
+}  // namespace dd
