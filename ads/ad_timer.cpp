@@ -1,0 +1,41 @@
+#include "ads/ad_timer.hpp"
+
+#include "ads/ads_manager.hpp"
+#include "platform/core/engine.hpp"
+
+void AdTimer::on_create() {
+  instance = this;
+}
+
+void AdTimer::on_destroy() {
+  if (instance.get() == this) instance.reset();
+}
+
+void AdTimer::on_frame() {
+  if (waittoreset) return;
+  if (timestart >= timer) {
+    timestart = 0.0f;
+    waittoreset = true;
+    OpenPopup();
+  } else {
+    timestart += engine().clock().delta();
+  }
+}
+
+void AdTimer::OpenPopup() {
+  if (LevelPopup) LevelPopup->set_active(true);
+  engine().clock().set_time_scale(0.0f);
+  if (AdsManager::Instance) AdsManager::Instance->Show_BannerAd_Medium(AdPosition::BottomLeft);
+}
+
+void AdTimer::ClickContinue() {
+  engine().clock().set_time_scale(1.0f);
+  // TODO(ads): button sound through SoundManager once it is on main.
+  if (AdsManager::Instance) {
+    AdsManager::Instance->Hide_BannerAd_Medium();
+    AdsManager::Instance->ShowInterstitialAd();
+  }
+  if (LevelPopup) LevelPopup->set_active(false);
+  waittoreset = false;
+  // TODO(ads): 10 coins through CoinManager::instance->CoinAnimation once it is on main.
+}

@@ -1,0 +1,8 @@
+#include "ads/logging.hpp"
+
+#include "ads/ads_manager.hpp"
+#include "platform/core/log.hpp"
+
+void Logging::Log(std::string_view message) {
+  if (!AdsManager::Logs) dd::Log::line(message);
+}
