@@ -44,11 +44,16 @@ bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes
   std::filesystem::path dir = path.parent_path();
   if (dir.empty()) dir = ".";
   thread_local std::mt19937_64 rng{std::random_device{}()};
-  std::filesystem::path tmp =
-      dir / ("." + path.filename().string() + ".tmp" + std::to_string(rng() % 1000000000));
-  int fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  // A fresh name of our own: two writers of one target never share a temporary file.
+  std::filesystem::path tmp;
+  int fd = -1;
+  for (int attempt = 0; attempt < 8 && fd < 0; ++attempt) {
+    tmp = dir / ("." + path.filename().string() + ".tmp" + std::to_string(rng() % 1000000000));
+    fd = ::open(tmp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0644);
+    if (fd < 0 && errno != EEXIST) break;
+  }
   if (fd < 0) {
-    if (error) *error = errno_text("cannot create", tmp);
+    if (error) *error = errno_text("cannot create", path);  // the target names the problem best
     return false;
   }
   auto fail = [&](const std::string& why) {

@@ -1,0 +1,84 @@
+#include "platform/files/files.hpp"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "tests/support/test_engine.hpp"
+
+namespace dd {
+namespace {
+
+namespace fs = std::filesystem;
+
+size_t entries_in(const fs::path& dir) {
+  size_t n = 0;
+  for ([[maybe_unused]] auto& e : fs::directory_iterator(dir)) ++n;
+  return n;
+}
+
+TEST(Files, AtomicWriteReplacesWholeContentAndLeavesNoTemporaryFile) {
+  test::TempDir dir;
+  fs::path p = dir.path() / "GameData.txt";
+  ASSERT_TRUE(write_file_atomic(p, "first, longer content"));
+  ASSERT_TRUE(write_file_atomic(p, std::string("sh\0rt", 5)));
+  EXPECT_EQ(read_file(p), std::string("sh\0rt", 5));
+  ASSERT_TRUE(write_file_atomic(p, ""));
+  EXPECT_EQ(read_file(p), "");
+  EXPECT_EQ(entries_in(dir.path()), 1u);
+}
+
+TEST(Files, FailingWriteKeepsTheOldContent) {
+  test::TempDir dir;
+  fs::path p = dir.path() / "GameData.txt";
+  ASSERT_TRUE(write_file_atomic(p, "saved"));
+  std::string err;
+  set_simulated_disk_full(true);
+  EXPECT_FALSE(write_file_atomic(p, "lost", &err));
+  set_simulated_disk_full(false);
+  EXPECT_EQ(err, "cannot write " + p.string() + ": No space left on device");
+  EXPECT_EQ(read_file(p), "saved");
+  EXPECT_EQ(entries_in(dir.path()), 1u);
+
+  // A target that cannot be replaced (a folder of that name): the write fails, nothing is left behind.
+  fs::create_directory(dir.path() / "taken");
+  EXPECT_FALSE(write_file_atomic(dir.path() / "taken", "x", &err));
+  EXPECT_EQ(err.rfind("cannot replace " + (dir.path() / "taken").string(), 0), 0u) << err;
+  EXPECT_TRUE(fs::is_directory(dir.path() / "taken"));
+  EXPECT_EQ(entries_in(dir.path()), 2u);
+}
+
+TEST(Files, MissingOrBlockedFolders) {
+  test::TempDir dir;
+  std::string err;
+  fs::path missing = dir.path() / "no" / "such" / "folder" / "f.txt";
+  EXPECT_FALSE(write_file_atomic(missing, "x", &err));
+  EXPECT_EQ(err.rfind("cannot create " + missing.string(), 0), 0u) << err;
+  EXPECT_FALSE(read_file(missing));
+
+  EXPECT_TRUE(ensure_dir(missing.parent_path()));
+  EXPECT_TRUE(ensure_dir(missing.parent_path())) << "an existing folder is fine";
+  EXPECT_TRUE(write_file_atomic(missing, "x"));
+
+  { std::ofstream(dir.path() / "plain") << "a file"; }
+  EXPECT_FALSE(ensure_dir(dir.path() / "plain" / "sub", &err));
+  EXPECT_EQ(err.rfind("cannot create folder " + (dir.path() / "plain" / "sub").string(), 0), 0u) << err;
+}
+
+TEST(Files, ReadHonoursItsLimit) {
+  test::TempDir dir;
+  fs::path p = dir.path() / "f";
+  ASSERT_TRUE(write_file_atomic(p, std::string(100, 'a')));
+  bool too_large = true;
+  EXPECT_EQ(read_file(p, 100, &too_large), std::string(100, 'a'));
+  EXPECT_FALSE(too_large);
+  EXPECT_FALSE(read_file(p, 99, &too_large));
+  EXPECT_TRUE(too_large);
+  EXPECT_FALSE(read_file(dir.path(), SIZE_MAX, &too_large)) << "a folder is not a file";
+  EXPECT_FALSE(too_large);
+}
+
+}  // namespace
+}  // namespace dd
