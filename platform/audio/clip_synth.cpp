@@ -40,11 +40,10 @@ struct Track {
   Track(double seconds, bool loop) : s(static_cast<size_t>(seconds * kRate)), wrap(loop) {}
   void add(int64_t i, float v) {
     const auto n = static_cast<int64_t>(s.size());
-    if (wrap) {
+    if (i < 0 || i >= n) {
+      if (!wrap) return;
       i %= n;
       if (i < 0) i += n;
-    } else if (i < 0 || i >= n) {
-      return;
     }
     s[static_cast<size_t>(i)] += v;
   }
@@ -98,15 +97,27 @@ struct Env {
 
 void tone(Track& tr, double start, double dur, double hz, float amp, const Wave& w, Env e,
           double glide_to = 0) {
-  double end = dur + 6 * e.release;
-  int64_t n = Track::at(end), first = Track::at(start);
-  double phase = 0;
+  int64_t n = Track::at(dur + 6 * e.release), first = Track::at(start);
+  if (!tr.wrap) n = std::min<int64_t>(n, static_cast<int64_t>(tr.s.size()) - first);
+  // The envelope's exponentials as per-sample factors: one multiply a sample instead of an exp().
+  const double decay_k = std::exp(-1.0 / (e.decay * kRate)), release_k = std::exp(-1.0 / (e.release * kRate));
+  const int64_t attack_end = Track::at(e.attack), note_end = Track::at(dur);
+  double decaying = 1.0, released = 1.0, phase = 0;
   for (int64_t i = 0; i < n; ++i) {
-    double t = static_cast<double>(i) / kRate;
-    double g =
-        t < e.attack ? t / e.attack : e.sustain + (1 - e.sustain) * std::exp(-(t - e.attack) / e.decay);
-    if (t > dur) g *= std::exp(-(t - dur) / e.release);
-    double f = glide_to > 0 ? hz + (glide_to - hz) * std::min(1.0, t / dur) : hz;
+    double g;
+    if (i < attack_end) {
+      g = static_cast<double>(i) / static_cast<double>(attack_end);
+    } else {
+      g = e.sustain + (1 - e.sustain) * decaying;
+      decaying *= decay_k;
+    }
+    if (i > note_end) {
+      released *= release_k;
+      g *= released;
+      if (released < 1e-4) break;
+    }
+    double f =
+        glide_to > 0 ? hz + (glide_to - hz) * std::min(1.0, static_cast<double>(i) / (dur * kRate)) : hz;
     phase += f / kRate;
     tr.add(first + i, static_cast<float>(g * amp) * w.at(phase));
   }
@@ -123,12 +134,14 @@ void pluck(Track& tr, double start, double hz, float amp, double t60, Noise& rnd
   }
   float loss = static_cast<float>(std::pow(0.001, 1.0 / (t60 * hz)));
   int64_t n = Track::at(t60), first = Track::at(start);
+  size_t k = 0;
   for (int64_t i = 0; i < n; ++i) {
-    size_t k = static_cast<size_t>(i) % len, k1 = (k + 1) % len;
+    size_t k1 = k + 1 == len ? 0 : k + 1;
     float out = line[k];
     line[k] = loss * 0.5f * (line[k] + line[k1]);
     float fade = i < 64 ? static_cast<float>(i) / 64.0f : 1.0f;
     tr.add(first + i, out * amp * fade);
+    k = k1;
   }
 }
 
@@ -204,9 +217,10 @@ struct Chord {
   int root;
   bool minor;
   int tone(int i) const {
-    static constexpr int kMajor[] = {0, 4, 7, 12, 16, 19};
-    static constexpr int kMinor[] = {0, 3, 7, 12, 15, 19};
-    return root + (minor ? kMinor : kMajor)[i % 6];
+    static constexpr std::array<int, 6> kMajor = {0, 4, 7, 12, 16, 19};
+    static constexpr std::array<int, 6> kMinor = {0, 3, 7, 12, 15, 19};
+    const auto& steps = minor ? kMinor : kMajor;
+    return root + steps[static_cast<size_t>(i) % steps.size()];
   }
 };
 
