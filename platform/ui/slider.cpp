@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/core/scene_object.hpp"
+#include "platform/ui/ui_rect.hpp"
+
 namespace dd {
 
 float Slider::clamp(float v) const {
@@ -50,6 +53,15 @@ float Slider::normalized_value() const {
 
 void Slider::set_normalized_value(float t) {
   set_value(min_ + (max_ - min_) * t);
+}
+
+bool Slider::drag_to(const glm::vec2& pixel) {
+  if (!interactable || !is_active_and_enabled()) return false;
+  auto* rect = object().get_component<UiRect>();
+  if (!rect) return false;
+  Rect r = rect->screen_rect();
+  set_normalized_value(r.w > 0 ? std::clamp((pixel.x - r.x) / r.w, 0.0f, 1.0f) : 0.0f);
+  return true;
 }
 
 void Slider::describe(UiInfo& out) const {

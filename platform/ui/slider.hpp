@@ -31,6 +31,9 @@ class Slider : public UiElement {
   // 0..1 between the limits (0 when they are equal).
   float normalized_value() const;
   void set_normalized_value(float t);
+  // Pointer input: moves the value to where `pixel` lies across the slider's screen rect (left to
+  // right). False, and nothing changes, when the slider is not interactable or not active.
+  bool drag_to(const glm::vec2& pixel);
 
   int describe_priority() const override { return 40; }
   void describe(UiInfo& out) const override;

@@ -1,8 +1,14 @@
 #include "platform/ui/ui_tree.hpp"
 
+#include <algorithm>
+
 #include "platform/core/engine.hpp"
 #include "platform/core/scene_object.hpp"
+#include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/scroll_view.hpp"
+#include "platform/ui/slider.hpp"
 #include "platform/ui/ui_rect.hpp"
 #include "platform/ui/view_3d.hpp"
 
@@ -70,6 +76,31 @@ SceneObject* find_ui(Engine& engine, std::string_view path) {
     if (SceneObject* found = root.find(path.substr(slash + 1))) return found;
   }
   return nullptr;
+}
+
+namespace {
+bool takes_pointer(const SceneObject& o) {
+  if (o.get_component<Button>() || o.get_component<Slider>() || o.get_component<ScrollView>()) return true;
+  auto* image = o.get_component<Image>();
+  return image && image->raycast_target && image->is_active_and_enabled();
+}
+
+void pick_in(const SceneObject& o, const glm::vec2& pixel, SceneObject*& hit) {
+  if (!o.active_in_hierarchy() || o.is_destroying() || is_view_stage(o)) return;
+  if (auto* rect = o.get_component<UiRect>(); rect && takes_pointer(o) && rect->screen_rect().contains(pixel))
+    hit = const_cast<SceneObject*>(&o);
+  for (auto& ch : o.children()) pick_in(*ch, pixel, hit);
+}
+}  // namespace
+
+SceneObject* pick_ui(Engine& engine, const glm::vec2& pixel) {
+  std::vector<Canvas*> canvases = root_canvases(engine);
+  std::stable_sort(canvases.begin(), canvases.end(),
+                   [](const Canvas* a, const Canvas* b) { return a->sort_order < b->sort_order; });
+  SceneObject* hit = nullptr;
+  for (Canvas* c : canvases)
+    if (c->is_active_and_enabled()) pick_in(c->object(), pixel, hit);
+  return hit;
 }
 
 }  // namespace dd

@@ -2,6 +2,7 @@
 // UI tree helpers for tools: describe any UI object (kind, text, value, interactable), list every object
 // under a canvas with its path ("Canvas/Panel/Button"), and find an object by such a path. Snapshots,
 // the scenario runner and the bot use them. Main thread only.
+#include <glm/glm.hpp>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -29,5 +30,10 @@ std::vector<UiEntry> list_ui(const Canvas& canvas);
 std::vector<UiEntry> list_ui(Engine& engine);
 // The object at a UI path (first match, inactive objects included), or nullptr.
 SceneObject* find_ui(Engine& engine, std::string_view path);
+
+// The topmost active UI object under a screen pixel that takes pointer input (a button, slider or
+// scroll view, or an image marked as a raycast target), or nullptr. Canvases stack by sort order,
+// later siblings above earlier ones.
+SceneObject* pick_ui(Engine& engine, const glm::vec2& pixel);
 
 }  // namespace dd

@@ -185,6 +185,40 @@ TEST(UiRect, ResolvesAnchorsAgainstTheScaledCanvas) {
   EXPECT_NEAR(f.canvas->scale_factor(), 1.41421f, 1e-4f);
 }
 
+TEST(UiPick, FindsTheTopmostPointerTargetUnderAPixel) {
+  UiFixture f;
+  SceneObject* buy = find_ui(*f.t, "Canvas/Panel/Buy");
+  SceneObject* panel = find_ui(*f.t, "Canvas/Panel");
+  EXPECT_EQ(pick_ui(*f.t, {1160, 670}), buy);  // the button lies over the panel image
+  EXPECT_EQ(pick_ui(*f.t, {100, 100}), panel);
+  panel->get_component<Image>()->raycast_target = false;
+  EXPECT_EQ(pick_ui(*f.t, {100, 100}), nullptr);
+  // A canvas with a higher sort order stacks above.
+  SceneObject* popup = f.scene->create("Popup");
+  popup->add_component<Canvas>()->sort_order = 5;
+  SceneObject* cover = popup->create_child("Cover");
+  cover->add_component<UiRect>()->stretch();
+  cover->add_component<Image>();
+  EXPECT_EQ(pick_ui(*f.t, {1160, 670}), cover);
+  popup->set_active(false);
+  EXPECT_EQ(pick_ui(*f.t, {1160, 670}), buy);
+}
+
+TEST(Slider, DragMapsThePointerAcrossItsRect) {
+  UiFixture f;
+  SceneObject* bar = find_ui(*f.t, "Canvas/Panel/Energy");
+  bar->set_active(true);
+  bar->add_component<UiRect>()->place({0, 0}, {100, 0}, {200, 20});
+  auto* slider = bar->get_component<Slider>();
+  EXPECT_TRUE(slider->drag_to({150, 10}));
+  EXPECT_FLOAT_EQ(slider->value(), 25);
+  EXPECT_TRUE(slider->drag_to({900, 10}));
+  EXPECT_FLOAT_EQ(slider->value(), 100);
+  slider->interactable = false;
+  EXPECT_FALSE(slider->drag_to({100, 10}));
+  EXPECT_FLOAT_EQ(slider->value(), 100);
+}
+
 TEST(ScrollView, ShiftsALaidOutContentByItsPosition) {
   UiFixture f;
   SceneObject* panel = find_ui(*f.t, "Canvas/Panel");
