@@ -1,0 +1,19 @@
+#pragma once
+// Snapshot: one JSON document describing the running game (scene, time, stored preferences, found
+// items, player, buried items, ads, every UI object). Tools read it, so member names are fixed.
+// Main thread only.
+#include <filesystem>
+#include <nlohmann/json.hpp>
+#include <string>
+
+namespace dd {
+class Engine;
+}
+
+namespace dd::app {
+
+nlohmann::json make_snapshot(Engine& engine);
+// Writes the snapshot atomically; false with a reason in `error` when it cannot be written.
+bool write_snapshot(Engine& engine, const std::filesystem::path& file, std::string* error = nullptr);
+
+}  // namespace dd::app
