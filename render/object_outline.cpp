@@ -41,9 +41,11 @@ class PositionGroups {
     glm::vec3 sum;
   };
 
+  // Most meshes share each position among several vertices, so the table starts at half the vertex
+  // count (small enough to stay in cache) and doubles whenever it is half full.
   explicit PositionGroups(size_t n) {
     size_t cap = 16;
-    while (cap < n * 2) cap <<= 1;
+    while (cap < n / 2) cap <<= 1;
     slots_.assign(cap, 0u);
     mask_ = cap - 1;
     groups_.reserve(n);
@@ -53,11 +55,13 @@ class PositionGroups {
   // Adds a vertex's normal to the group at its position; returns the group's number.
   uint32_t add(const glm::vec3& p, const glm::vec3& normal) {
     if (std::isnan(p.x) || std::isnan(p.y) || std::isnan(p.z)) return make(p, normal);
+    if ((tabled_ + 1) * 2 > slots_.size()) grow();
     for (uint64_t h = hash(p) & mask_;; h = (h + 1) & mask_) {
       uint32_t s = slots_[h];
       if (s == 0) {
         uint32_t g = make(p, normal);
         slots_[h] = g + 1;
+        ++tabled_;
         return g;
       }
       Group& group = groups_[s - 1];
@@ -75,6 +79,17 @@ class PositionGroups {
     groups_.push_back({p, 1, normal});
     return static_cast<uint32_t>(groups_.size() - 1);
   }
+  void grow() {
+    std::vector<uint32_t> bigger(slots_.size() * 2, 0u);
+    mask_ = bigger.size() - 1;
+    for (uint32_t s : slots_) {
+      if (s == 0) continue;
+      uint64_t h = hash(groups_[s - 1].pos) & mask_;
+      while (bigger[h] != 0) h = (h + 1) & mask_;
+      bigger[h] = s;
+    }
+    slots_ = std::move(bigger);
+  }
   static uint32_t bits(float f) { return f == 0.0f ? 0u : std::bit_cast<uint32_t>(f); }
   static uint64_t hash(const glm::vec3& p) {
     uint64_t h = (bits(p.x) | (static_cast<uint64_t>(bits(p.y)) << 32)) * 0x9E3779B97F4A7C15ull;
@@ -84,6 +99,7 @@ class PositionGroups {
   }
   std::vector<uint32_t> slots_;  // group number + 1; 0 is empty
   uint64_t mask_;
+  size_t tabled_ = 0;  // groups in the table (NaN positions are kept out of it)
   std::vector<Group> groups_;
 };
 

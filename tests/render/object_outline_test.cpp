@@ -78,6 +78,23 @@ TEST(ObjectOutline, SmoothingGroupsOnlyExactlyEqualPositions) {
   EXPECT_EQ(s[4], s[5]);
 }
 
+// Many distinct positions, each met twice far apart: the grouping must hold while its table grows.
+TEST(ObjectOutline, SmoothingGroupsFarApartVerticesOfALargeMesh) {
+  const int n = 5000;
+  std::vector<glm::vec3> pos, nrm;
+  for (int pass = 0; pass < 2; ++pass)
+    for (int i = 0; i < n; ++i) {
+      pos.emplace_back(static_cast<float>(i % 71), static_cast<float>(i / 71), 0.5f);
+      nrm.push_back(pass == 0 ? glm::vec3(1, 0, 0) : glm::vec3(0, 1, 0));
+    }
+  Mesh m;
+  m.set_vertices(pos);
+  m.set_normals(nrm);
+  auto s = ObjectOutline::SmoothNormals(m);
+  const float k = 1.0f / std::sqrt(2.0f);
+  for (size_t i = 0; i < s.size(); ++i) ASSERT_NEAR(glm::length(s[i] - glm::vec3(k, k, 0)), 0, 1e-6f) << i;
+}
+
 TEST(ObjectOutline, CombinesSubmeshesOnlyWhenEveryOneHasAMaterial) {
   struct Case {
     int submeshes;
