@@ -63,6 +63,7 @@ glm::vec3 Transform::position() const {
 void Transform::set_position(const glm::vec3& pos) {
   const Transform* p = parent_of(*this);
   local_position_ = p ? p->inverse_transform_point(pos) : pos;
+  note_change();
 }
 
 glm::quat Transform::rotation() const {
@@ -73,12 +74,22 @@ glm::quat Transform::rotation() const {
 void Transform::set_rotation(const glm::quat& q) {
   const Transform* p = parent_of(*this);
   local_rotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * q : q);
+  note_change();
 }
 
-glm::vec3 Transform::euler_angles() const { return euler_from_quat(rotation()); }
-void Transform::set_euler_angles(const glm::vec3& d) { set_rotation(quat_from_euler(d)); }
-glm::vec3 Transform::local_euler_angles() const { return euler_from_quat(local_rotation_); }
-void Transform::set_local_euler_angles(const glm::vec3& d) { local_rotation_ = quat_from_euler(d); }
+glm::vec3 Transform::euler_angles() const {
+  return euler_from_quat(rotation());
+}
+void Transform::set_euler_angles(const glm::vec3& d) {
+  set_rotation(quat_from_euler(d));
+}
+glm::vec3 Transform::local_euler_angles() const {
+  return euler_from_quat(local_rotation_);
+}
+void Transform::set_local_euler_angles(const glm::vec3& d) {
+  local_rotation_ = quat_from_euler(d);
+  note_change();
+}
 
 glm::vec3 Transform::lossy_scale() const {
   const Transform* p = parent_of(*this);
@@ -88,7 +99,9 @@ glm::vec3 Transform::lossy_scale() const {
 glm::vec3 Transform::transform_point(const glm::vec3& l) const {
   return glm::vec3(local_to_world() * glm::vec4(l, 1.0f));
 }
-glm::vec3 Transform::transform_direction(const glm::vec3& l) const { return rotation() * l; }
+glm::vec3 Transform::transform_direction(const glm::vec3& l) const {
+  return rotation() * l;
+}
 glm::vec3 Transform::inverse_transform_point(const glm::vec3& w) const {
   return glm::vec3(world_to_local() * glm::vec4(w, 1.0f));
 }

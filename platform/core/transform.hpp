@@ -2,6 +2,7 @@
 // Transform: position, rotation and scale of a scene object, local to its parent, with world
 // conversions. Owned by its SceneObject; main thread only. Forward is +Z, up +Y, right +X;
 // Euler angles are degrees (x pitch, y yaw, z roll) applied as yaw, then pitch, then roll.
+#include <cstdint>
 #include <glm/glm.hpp>
 #include <glm/gtc/quaternion.hpp>
 
@@ -27,13 +28,22 @@ class Transform {
 
   // Local space.
   const glm::vec3& local_position() const { return local_position_; }
-  void set_local_position(const glm::vec3& p) { local_position_ = p; }
+  void set_local_position(const glm::vec3& p) {
+    local_position_ = p;
+    note_change();
+  }
   const glm::quat& local_rotation() const { return local_rotation_; }
-  void set_local_rotation(const glm::quat& q) { local_rotation_ = glm::normalize(q); }
+  void set_local_rotation(const glm::quat& q) {
+    local_rotation_ = glm::normalize(q);
+    note_change();
+  }
   glm::vec3 local_euler_angles() const;
   void set_local_euler_angles(const glm::vec3& degrees);
   const glm::vec3& local_scale() const { return local_scale_; }
-  void set_local_scale(const glm::vec3& s) { local_scale_ = s; }
+  void set_local_scale(const glm::vec3& s) {
+    local_scale_ = s;
+    note_change();
+  }
 
   glm::mat4 local_matrix() const;
   glm::mat4 local_to_world() const;
@@ -47,6 +57,11 @@ class Transform {
 
   SceneObject& object() const { return owner_; }
 
+  // Grows with every change of any transform (and every re-parenting), so caches of world poses
+  // (physics colliders) can tell cheaply whether anything may have moved since they were filled.
+  static uint64_t change_count() { return change_count_; }
+  static void note_change() { ++change_count_; }
+
   static glm::quat quat_from_euler(const glm::vec3& degrees);
   static glm::vec3 euler_from_quat(const glm::quat& q);
 
@@ -55,6 +70,7 @@ class Transform {
   glm::vec3 local_position_{0.0f};
   glm::quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 local_scale_{1.0f};
+  static inline uint64_t change_count_ = 0;
 };
 
 }  // namespace dd
