@@ -5,7 +5,8 @@
 
 namespace dd {
 
-TriangleGrid TriangleGrid::build(std::vector<glm::vec3> positions, std::vector<uint32_t> indices, float cell_size) {
+TriangleGrid TriangleGrid::build(std::vector<glm::vec3> positions, std::vector<uint32_t> indices,
+                                 float cell_size) {
   TriangleGrid g;
   g.positions = std::move(positions);
   g.indices = std::move(indices);
@@ -50,7 +51,8 @@ TriangleGrid TriangleGrid::build(std::vector<glm::vec3> positions, std::vector<u
     cell_range(t, lo, hi);
     for (int z = lo.z; z <= hi.z; ++z)
       for (int y = lo.y; y <= hi.y; ++y)
-        for (int x = lo.x; x <= hi.x; ++x) g.cell_triangles[fill[g.cell_index(x, y, z)]++] = static_cast<uint32_t>(t);
+        for (int x = lo.x; x <= hi.x; ++x)
+          g.cell_triangles[fill[g.cell_index(x, y, z)]++] = static_cast<uint32_t>(t);
   }
   return g;
 }

@@ -14,9 +14,10 @@ struct TriangleGrid {
   std::vector<uint32_t> indices;     // 3 per triangle; triangle i is indices[3i..3i+2]
   glm::vec3 origin{0.0f};            // local position of the min corner of cell (0,0,0)
   float cell_size = 1.0f;
-  glm::ivec3 dims{0};                 // cells per axis
-  std::vector<uint32_t> cell_start;   // dims.x*dims.y*dims.z + 1 offsets into cell_triangles
-  std::vector<uint32_t> cell_triangles;  // triangle numbers grouped by cell; cell index x + dims.x*(y + dims.y*z)
+  glm::ivec3 dims{0};                // cells per axis
+  std::vector<uint32_t> cell_start;  // dims.x*dims.y*dims.z + 1 offsets into cell_triangles
+  std::vector<uint32_t>
+      cell_triangles;  // triangle numbers grouped by cell; cell index x + dims.x*(y + dims.y*z)
   glm::vec3 bounds_min{0.0f}, bounds_max{0.0f};  // of the positions
 
   size_t triangle_count() const { return indices.size() / 3; }

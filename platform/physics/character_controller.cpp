@@ -1,0 +1,248 @@
+#include "platform/physics/character_controller.hpp"
+
+#include <btBulletDynamicsCommon.h>
+
+#include <algorithm>
+#include <cmath>
+
+#include <glm/gtx/compatibility.hpp>
+#include "platform/core/layers.hpp"
+
+#include "platform/core/scene_object.hpp"
+#include "platform/physics/bullet_convert.hpp"
+
+namespace dd {
+namespace {
+
+constexpr int kSlideIterations = 4;
+constexpr int kDepenetrationIterations = 4;
+
+// Closest blocking hit of a capsule sweep: not the capsule itself, not triggers, and not surfaces the
+// motion leaves or runs along (a capsule resting on the ground must be free to walk off it).
+struct SweepCallback : btCollisionWorld::ClosestConvexResultCallback {
+  SweepCallback(const btVector3& from, const btVector3& to, const btCollisionObject* self)
+      : ClosestConvexResultCallback(from, to), self_(self), dir_((to - from).normalized()) {}
+  bool needsCollision(btBroadphaseProxy* proxy) const override {
+    if (!ClosestConvexResultCallback::needsCollision(proxy)) return false;
+    auto* o = static_cast<const btCollisionObject*>(proxy->m_clientObject);
+    return o != self_ && o->hasContactResponse();
+  }
+  btScalar addSingleResult(btCollisionWorld::LocalConvexResult& r, bool normal_in_world) override {
+    btVector3 n = normal_in_world
+                      ? r.m_hitNormalLocal
+                      : r.m_hitCollisionObject->getWorldTransform().getBasis() * r.m_hitNormalLocal;
+    if (n.dot(dir_) >= -1e-4f) return 1.0f;
+    return ClosestConvexResultCallback::addSingleResult(r, normal_in_world);
+  }
+  const btCollisionObject* self_;
+  btVector3 dir_;
+};
+
+struct PenetrationCallback : btCollisionWorld::ContactResultCallback {
+  const btCollisionObject* self = nullptr;
+  float deepest = 0.0f;
+  btVector3 push{0, 0, 0};
+  btScalar addSingleResult(btManifoldPoint& cp, const btCollisionObjectWrapper* a, int, int,
+                           const btCollisionObjectWrapper* b, int, int) override {
+    const btCollisionObject* other =
+        a->getCollisionObject() == self ? b->getCollisionObject() : a->getCollisionObject();
+    if (!other->hasContactResponse()) return 0.0f;
+    float d = cp.getDistance();
+    if (d < deepest) {
+      deepest = d;
+      // The normal on B points from B towards A.
+      push = a->getCollisionObject() == self ? cp.m_normalWorldOnB : -cp.m_normalWorldOnB;
+    }
+    return 0.0f;
+  }
+};
+
+}  // namespace
+
+int CharacterController::static_flags() const {
+  return btCollisionObject::CF_KINEMATIC_OBJECT;
+}
+
+std::unique_ptr<btCollisionShape> CharacterController::build_shape(glm::vec3, glm::vec3& offset) {
+  offset = center;
+  float r = std::max(radius, 0.01f);
+  return std::make_unique<btCapsuleShape>(r, std::max(height - 2.0f * r, 0.0f));
+}
+
+bool CharacterController::settings_changed() {
+  if (center == built_center_ && radius == built_radius_ && height == built_height_) return false;
+  built_center_ = center;
+  built_radius_ = radius;
+  built_height_ = height;
+  return true;
+}
+
+uint32_t CharacterController::collision_mask() const {
+  if (has_mask_) return mask_;
+  return in_world() ? PhysicsWorld::of(engine()).collision_mask(object().layer) : kAllLayers;
+}
+
+bool CharacterController::walkable(const glm::vec3& n) const {
+  return n.y >= std::cos(glm::radians(std::clamp(slope_limit, 0.0f, 90.0f))) - 1e-4f;
+}
+
+bool CharacterController::sweep(const glm::vec3& from, const glm::vec3& delta, float& fraction,
+                                glm::vec3& normal) const {
+  if (glm::dot(delta, delta) < 1e-14f || !shape()) return false;
+  btTransform a = bt::pose(from, glm::quat(1, 0, 0, 0)), b = bt::pose(from + delta, glm::quat(1, 0, 0, 0));
+  SweepCallback cb(a.getOrigin(), b.getOrigin(), collision_object());
+  cb.m_collisionFilterGroup = static_cast<int>(layer_bit(object().layer));
+  cb.m_collisionFilterMask = static_cast<int>(collision_mask());
+  PhysicsWorld::of(engine()).bullet().convexSweepTest(static_cast<const btConvexShape*>(shape()), a, b, cb);
+  if (!cb.hasHit()) return false;
+  fraction = cb.m_closestHitFraction;
+  normal = glm::normalize(bt::vec(cb.m_hitNormalWorld));
+  return true;
+}
+
+glm::vec3 CharacterController::slide(glm::vec3 pos, glm::vec3 delta, bool& blocked, uint32_t& flags) const {
+  glm::vec3 remaining = delta;
+  for (int i = 0; i < kSlideIterations; ++i) {
+    float len = glm::length(remaining);
+    if (len < 1e-6f) break;
+    float f;
+    glm::vec3 n;
+    if (!sweep(pos, remaining, f, n)) {
+      pos += remaining;
+      break;
+    }
+    glm::vec3 dir = remaining / len;
+    float travel = std::max(f * len - skin, 0.0f);
+    pos += dir * travel;
+    glm::vec3 left = remaining - dir * travel;
+    glm::vec3 plane = n;
+    if (n.y < -0.5f) {
+      flags |= kCollidedAbove;
+    } else if (!walkable(n)) {
+      // A wall: slide along it horizontally, never up it.
+      flags |= kCollidedSides;
+      blocked = true;
+      plane.y = 0.0f;
+      if (glm::dot(plane, plane) < 1e-8f) break;
+      plane = glm::normalize(plane);
+    }
+    remaining = left - plane * glm::dot(left, plane);
+  }
+  return pos;
+}
+
+glm::vec3 CharacterController::depenetrate(glm::vec3 pos) {
+  btCollisionObject* self = collision_object();
+  if (!self) return pos;
+  auto& world = PhysicsWorld::of(engine()).bullet();
+  for (int i = 0; i < kDepenetrationIterations; ++i) {
+    self->setWorldTransform(bt::pose(pos, glm::quat(1, 0, 0, 0)));
+    PenetrationCallback cb;
+    cb.self = self;
+    cb.m_collisionFilterGroup = static_cast<int>(layer_bit(object().layer));
+    cb.m_collisionFilterMask = static_cast<int>(collision_mask());
+    world.contactTest(self, cb);
+    if (cb.deepest > -1e-4f) break;
+    pos += bt::vec(cb.push) * (-cb.deepest + skin * 0.5f);
+  }
+  return pos;
+}
+
+void CharacterController::place(const glm::vec3& capsule_centre) {
+  PhysicsWorld& w = PhysicsWorld::of(engine());
+  uint64_t before = Transform::change_count();
+  transform().set_position(capsule_centre - transform().rotation() * shape_offset());
+  refresh_pose();
+  w.accept_own_move(before);
+}
+
+uint32_t CharacterController::move(glm::vec3 d) {
+  flags_ = kCollidedNone;
+  if (!is_active_and_enabled() || !glm::all(glm::isfinite(d))) return flags_;
+  PhysicsWorld& w = PhysicsWorld::of(engine());
+  w.sync();
+  if (!shape() || !collision_object()) {
+    transform().translate(d);
+    return flags_;
+  }
+  glm::vec3 pos = depenetrate(shape_position());
+  uint32_t flags = kCollidedNone;
+
+  glm::vec3 horizontal(d.x, 0.0f, d.z);
+  if (glm::dot(horizontal, horizontal) > 1e-12f) {
+    bool blocked = false;
+    uint32_t f1 = kCollidedNone;
+    glm::vec3 flat = slide(pos, horizontal, blocked, f1);
+    if (blocked && grounded_ && step_offset > 0.0f) {
+      // Try the same move lifted by the step height, then come back down onto what is there.
+      float up = step_offset, fu;
+      glm::vec3 n;
+      if (sweep(pos, {0.0f, up, 0.0f}, fu, n)) up = std::max(fu * up - skin, 0.0f);
+      bool blocked2 = false;
+      uint32_t f2 = kCollidedNone;
+      glm::vec3 lifted = slide(pos + glm::vec3(0.0f, up, 0.0f), horizontal, blocked2, f2);
+      float fd;
+      glm::vec3 nd;
+      float down = up + skin;
+      if (sweep(lifted, {0.0f, -down, 0.0f}, fd, nd) && walkable(nd)) {
+        lifted.y -= std::max(fd * down - skin, 0.0f);
+        glm::vec2 gain_lifted(lifted.x - pos.x, lifted.z - pos.z), gain_flat(flat.x - pos.x, flat.z - pos.z);
+        if (glm::length(gain_lifted) > glm::length(gain_flat) + 1e-4f) {
+          flat = lifted;
+          f1 = f2;
+        }
+      }
+    }
+    pos = flat;
+    flags |= f1;
+  }
+
+  float fall = 0.0f;
+  if (d.y > 0.0f) {
+    float f;
+    glm::vec3 n;
+    if (sweep(pos, {0.0f, d.y, 0.0f}, f, n)) {
+      pos.y += std::max(f * d.y - skin, 0.0f);
+      flags |= kCollidedAbove;
+    } else {
+      pos.y += d.y;
+    }
+  } else {
+    fall = -d.y;
+  }
+  // While grounded, follow the ground down slopes and steps instead of walking off into the air.
+  float snap = grounded_ && d.y <= 0.0f ? step_offset : 0.0f;
+  float reach = fall + snap;
+  grounded_ = false;
+  if (reach > 1e-7f) {
+    float f;
+    glm::vec3 n;
+    if (sweep(pos, {0.0f, -reach, 0.0f}, f, n)) {
+      float travel = f * reach;
+      if (walkable(n)) {
+        pos.y -= std::max(travel - skin, 0.0f);
+        grounded_ = true;
+        ground_normal_ = n;
+        flags |= kCollidedBelow;
+      } else if (travel <= fall + skin) {
+        // Steep ground: land on it and slide the rest of the fall down along it.
+        pos.y -= std::max(travel - skin, 0.0f);
+        flags |= kCollidedSides;
+        bool blocked = false;
+        glm::vec3 rest(0.0f, -(fall - std::max(travel - skin, 0.0f)), 0.0f);
+        glm::vec3 along = rest - n * glm::dot(rest, n);
+        pos = slide(pos, along, blocked, flags);
+      } else {
+        pos.y -= fall;
+      }
+    } else {
+      pos.y -= fall;
+    }
+  }
+  pos = depenetrate(pos);
+  place(pos);
+  flags_ = flags;
+  return flags_;
+}
+
+}  // namespace dd

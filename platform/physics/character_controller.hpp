@@ -1,0 +1,62 @@
+#pragma once
+// CharacterController: an upright capsule collider that moves only when asked (move), sweeping through
+// the world: it slides along walls, steps up ledges no higher than step_offset, walks up slopes up to
+// slope_limit degrees, and keeps a skin of space to what it touches. It applies no gravity itself (the
+// motor does); is_grounded() tells whether the last move ended on walkable ground. Main thread only.
+#include <cstdint>
+
+#include "platform/physics/collider.hpp"
+
+namespace dd {
+
+enum CollisionFlags : uint32_t {
+  kCollidedNone = 0,
+  kCollidedSides = 1,
+  kCollidedAbove = 2,
+  kCollidedBelow = 4
+};
+
+class CharacterController : public Collider {
+ public:
+  glm::vec3 center{0.0f, 0.9f, 0.0f};  // the object's origin is at the feet
+  float radius = 0.4f;
+  float height = 1.8f;        // including the caps
+  float step_offset = 0.3f;   // highest ledge walked onto
+  float slope_limit = 45.0f;  // degrees
+  float skin = 0.02f;
+
+  // Moves by `displacement` (world, metres) as far as the world allows; returns CollisionFlags.
+  uint32_t move(glm::vec3 displacement);
+  bool is_grounded() const { return grounded_; }
+  glm::vec3 ground_normal() const { return ground_normal_; }
+  uint32_t collision_flags() const { return flags_; }
+  // The layers it collides with (default: what the layer matrix gives its object's layer).
+  uint32_t collision_mask() const;
+  void set_collision_mask(uint32_t mask) {
+    mask_ = mask;
+    has_mask_ = true;
+  }
+
+ protected:
+  std::unique_ptr<btCollisionShape> build_shape(glm::vec3 scale, glm::vec3& offset) override;
+  bool settings_changed() override;
+  bool scales() const override { return false; }
+  int static_flags() const override;
+
+ private:
+  bool sweep(const glm::vec3& from, const glm::vec3& delta, float& fraction, glm::vec3& normal) const;
+  glm::vec3 slide(glm::vec3 pos, glm::vec3 delta, bool& blocked, uint32_t& flags) const;
+  glm::vec3 depenetrate(glm::vec3 pos);
+  bool walkable(const glm::vec3& n) const;
+  void place(const glm::vec3& capsule_centre);
+
+  bool grounded_ = false;
+  glm::vec3 ground_normal_{0.0f, 1.0f, 0.0f};
+  uint32_t flags_ = kCollidedNone;
+  uint32_t mask_ = 0;
+  bool has_mask_ = false;
+  glm::vec3 built_center_{0.0f};
+  float built_radius_ = -1.0f, built_height_ = -1.0f;
+};
+
+}  // namespace dd

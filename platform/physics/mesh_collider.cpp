@@ -1,0 +1,128 @@
+#include "platform/physics/mesh_collider.hpp"
+
+#include "platform/core/log.hpp"
+#include "platform/core/scene_object.hpp"
+#include "platform/physics/triangle_tests.hpp"
+
+namespace dd {
+namespace {
+
+// A grid whose tables disagree would send the walkers out of bounds; it is refused whole.
+bool consistent(const TriangleGrid& g) {
+  if (glm::any(glm::lessThan(g.dims, glm::ivec3(0))) || !(g.cell_size > 0.0f)) return false;
+  size_t cells = static_cast<size_t>(g.dims.x) * g.dims.y * g.dims.z;
+  if (g.indices.size() % 3 != 0) return false;
+  if (cells == 0) return g.indices.empty();
+  if (g.cell_start.size() != cells + 1 || g.cell_start.back() != g.cell_triangles.size()) return false;
+  for (size_t i = 0; i < cells; ++i)
+    if (g.cell_start[i] > g.cell_start[i + 1]) return false;
+  size_t n = g.positions.size(), tris = g.triangle_count();
+  for (uint32_t i : g.indices)
+    if (i >= n) return false;
+  for (uint32_t t : g.cell_triangles)
+    if (t >= tris) return false;
+  return true;
+}
+
+}  // namespace
+
+void MeshCollider::set_grid(std::shared_ptr<const TriangleGrid> grid) {
+  if (grid && !consistent(*grid)) {
+    Log::warning("physics: " + object().name + ": inconsistent triangle grid ignored");
+    grid = nullptr;
+  }
+  grid_ = std::move(grid);
+  grid_changed_ = true;
+  if (PhysicsWorld* w = in_world() ? &PhysicsWorld::of(engine()) : nullptr) w->mark_dirty();
+}
+
+void MeshCollider::set_mesh(std::vector<glm::vec3> positions, std::vector<uint32_t> indices,
+                            float cell_size) {
+  for (uint32_t& i : indices)
+    if (i >= positions.size()) i = 0;  // a bad index becomes a degenerate triangle
+  set_grid(std::make_shared<TriangleGrid>(
+      TriangleGrid::build(std::move(positions), std::move(indices), cell_size)));
+}
+
+void MeshCollider::set_mesh(const Mesh& mesh, float cell_size) {
+  set_mesh(mesh.vertices(), mesh.triangles(), cell_size);
+}
+
+bool MeshCollider::settings_changed() {
+  bool c = grid_changed_;
+  grid_changed_ = false;
+  return c;
+}
+
+Bounds MeshCollider::local_bounds() const {
+  if (!grid_) return {};
+  return {grid_->bounds_min, grid_->bounds_max};
+}
+
+bool MeshCollider::for_each_triangle(glm::vec3 lo, glm::vec3 hi, glm::vec3 first, TriangleVisitor& v) const {
+  if (empty()) return false;
+  const TriangleGrid& g = *grid_;
+  glm::vec3 grid_hi = g.origin + glm::vec3(g.dims) * g.cell_size;
+  if (glm::any(glm::greaterThan(lo, grid_hi)) || glm::any(glm::lessThan(hi, g.origin))) return false;
+  glm::ivec3 top = g.dims - 1;
+  glm::ivec3 a = glm::clamp(glm::ivec3(glm::floor((lo - g.origin) / g.cell_size)), glm::ivec3(0), top);
+  glm::ivec3 b = glm::clamp(glm::ivec3(glm::floor((hi - g.origin) / g.cell_size)), glm::ivec3(0), top);
+  uint32_t s = next_stamp(g.triangle_count());
+  auto cell = [&](int x, int y, int z) {
+    int i = g.cell_index(x, y, z);
+    for (uint32_t k = g.cell_start[i], e = g.cell_start[i + 1]; k < e; ++k) {
+      uint32_t t = g.cell_triangles[k];
+      if (!stamp(t, s)) continue;
+      const glm::vec3& p0 = g.positions[g.indices[3 * t]];
+      const glm::vec3& p1 = g.positions[g.indices[3 * t + 1]];
+      const glm::vec3& p2 = g.positions[g.indices[3 * t + 2]];
+      if (v.visit(static_cast<int>(t), p0, p1, p2)) return true;
+    }
+    return false;
+  };
+  // The cell around `first` first: that is where a touching triangle most likely is.
+  glm::ivec3 f = glm::clamp(glm::ivec3(glm::floor((first - g.origin) / g.cell_size)), a, b);
+  if (cell(f.x, f.y, f.z)) return true;
+  for (int z = a.z; z <= b.z; ++z)
+    for (int y = a.y; y <= b.y; ++y)
+      for (int x = a.x; x <= b.x; ++x)
+        if (cell(x, y, z)) return true;
+  return false;
+}
+
+bool MeshCollider::raycast_local(glm::vec3 o, glm::vec3 d, float max_t, float& t, glm::vec3& normal,
+                                 int& triangle) const {
+  if (empty()) return false;
+  const TriangleGrid& g = *grid_;
+  float t0 = 0.0f, t1 = max_t;
+  glm::vec3 grid_hi = g.origin + glm::vec3(g.dims) * g.cell_size;
+  if (!tri::clip_ray(o, d, g.origin, grid_hi, t0, t1)) return false;
+  uint32_t s = next_stamp(g.triangle_count());
+  float best = max_t;
+  int found = -1;
+  tri::walk_cells(o, d, t0, t1, g.origin, glm::vec3(g.cell_size), g.dims, [&](glm::ivec3 c, float t_exit) {
+    int i = g.cell_index(c.x, c.y, c.z);
+    for (uint32_t k = g.cell_start[i], e = g.cell_start[i + 1]; k < e; ++k) {
+      uint32_t tr = g.cell_triangles[k];
+      if (!stamp(tr, s)) continue;
+      float tt;
+      if (tri::ray_hits(o, d, g.positions[g.indices[3 * tr]], g.positions[g.indices[3 * tr + 1]],
+                        g.positions[g.indices[3 * tr + 2]], best, tt) &&
+          (found < 0 || tt < best)) {
+        best = tt;
+        found = static_cast<int>(tr);
+      }
+    }
+    return found >= 0 && best <= t_exit;
+  });
+  if (found < 0) return false;
+  const glm::vec3& a = g.positions[g.indices[3 * found]];
+  glm::vec3 n =
+      glm::cross(g.positions[g.indices[3 * found + 1]] - a, g.positions[g.indices[3 * found + 2]] - a);
+  normal = glm::normalize(n);
+  t = best;
+  triangle = found;
+  return true;
+}
+
+}  // namespace dd
