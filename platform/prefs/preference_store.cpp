@@ -189,7 +189,7 @@ bool PreferenceStore::try_open() {
       rc = pragma_text(db_, "PRAGMA quick_check", answer);
       if (rc == SQLITE_OK && answer != "ok") {
         rc = SQLITE_CORRUPT;
-        why = "integrity check: " + answer;
+        why = "integrity check failed";  // its full answer spans many lines; one line is enough here
       }
     }
     if (rc == SQLITE_OK)

@@ -192,5 +192,30 @@ TEST(PreferenceStore, EngineWithoutDataFolderKeepsValuesInMemory) {
   EXPECT_EQ(&PreferenceStore::of(e), &s);
 }
 
+TEST(PreferenceStore, DamagedPagesInsideAValidFileAreMovedAsideToo) {
+  test::TempDir dir;
+  fs::path db = dir.path() / "prefs.sqlite3";
+  {
+    PreferenceStore s(db);
+    for (int i = 0; i < 200; ++i) s.set_int("Item" + std::to_string(i), i);
+  }
+  ASSERT_FALSE(fs::exists(dir.path() / "prefs.sqlite3-wal")) << "closing folds the journal into the file";
+  {
+    std::fstream f(db, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(4096 + 8);  // inside the table's first page, past its header
+    f << std::string(64, '\x7f');
+  }
+  LogCapture log;
+  PreferenceStore s(db);
+  EXPECT_TRUE(s.open());
+  ASSERT_EQ(log.warnings().size(), 1u);
+  EXPECT_EQ(
+      log.warnings()[0],
+      "prefs: prefs.sqlite3 is unreadable (integrity check failed); moved aside as prefs.sqlite3.corrupt, "
+      "starting from defaults");
+  EXPECT_TRUE(fs::exists(dir.path() / "prefs.sqlite3.corrupt"));
+  EXPECT_TRUE(s.listing().empty());
+}
+
 }  // namespace
 }  // namespace dd
