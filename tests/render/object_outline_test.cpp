@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <cmath>
+#include <limits>
 
 #include "platform/core/log.hpp"
 #include "platform/gfx/material_library.hpp"
@@ -64,9 +65,18 @@ TEST(ObjectOutline, SmoothsCubeCornersAlongTheirDiagonals) {
 
 TEST(ObjectOutline, SmoothingGroupsOnlyExactlyEqualPositions) {
   Mesh m;
-  m.set_vertices(
-      {{0, 0, 0}, {0, 0, 0}, {1, 0, 0}, {2, 0, 0}, {-0.0f, 2, 0}, {0.0f, 2, 0}, {1.0f + 1e-6f, 0, 0}});
-  m.set_normals({{0, 1, 0}, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}});
+  const float nan = std::numeric_limits<float>::quiet_NaN();
+  m.set_vertices({{0, 0, 0},
+                  {0, 0, 0},
+                  {1, 0, 0},
+                  {2, 0, 0},
+                  {-0.0f, 2, 0},
+                  {0.0f, 2, 0},
+                  {1.0f + 1e-6f, 0, 0},
+                  {nan, 0, 0},
+                  {nan, 0, 0}});
+  m.set_normals(
+      {{0, 1, 0}, {0, -1, 0}, {1, 0, 0}, {0, 0, 1}, {1, 0, 0}, {0, 1, 0}, {0, 1, 0}, {1, 0, 0}, {0, 1, 0}});
   auto s = ObjectOutline::SmoothNormals(m);
   EXPECT_EQ(s[0], glm::vec3(0));  // opposite normals cancel
   EXPECT_EQ(s[1], glm::vec3(0));
@@ -76,6 +86,8 @@ TEST(ObjectOutline, SmoothingGroupsOnlyExactlyEqualPositions) {
   const float k = 1.0f / std::sqrt(2.0f);
   EXPECT_NEAR(glm::length(s[4] - glm::vec3(k, k, 0)), 0, 1e-6f);  // -0 and +0 are the same position
   EXPECT_EQ(s[4], s[5]);
+  EXPECT_EQ(s[7], glm::vec3(1, 0, 0));  // a NaN position equals nothing, not even itself
+  EXPECT_EQ(s[8], glm::vec3(0, 1, 0));
 }
 
 // Many distinct positions, each met twice far apart: the grouping must hold while its table grows.
