@@ -87,7 +87,7 @@ bool CharacterController::walkable(const glm::vec3& n) const {
 }
 
 bool CharacterController::sweep(const glm::vec3& from, const glm::vec3& delta, float& fraction,
-                                glm::vec3& normal) const {
+                                glm::vec3& normal, glm::vec3* point) const {
   if (glm::dot(delta, delta) < 1e-14f || !shape()) return false;
   btTransform a = bt::pose(from, glm::quat(1, 0, 0, 0)), b = bt::pose(from + delta, glm::quat(1, 0, 0, 0));
   SweepCallback cb(a.getOrigin(), b.getOrigin(), collision_object());
@@ -97,7 +97,24 @@ bool CharacterController::sweep(const glm::vec3& from, const glm::vec3& delta, f
   if (!cb.hasHit()) return false;
   fraction = cb.m_closestHitFraction;
   normal = glm::normalize(bt::vec(cb.m_hitNormalWorld));
+  if (point) *point = bt::vec(cb.m_hitPointWorld);
   return true;
+}
+
+bool CharacterController::supports(const glm::vec3& capsule_centre, const glm::vec3& n,
+                                   const glm::vec3& point) const {
+  if (walkable(n)) return true;
+  if (n.y <= 0.0f) return false;
+  // The rounded bottom meets the edge of a ledge at a steep angle although the ledge itself is flat:
+  // look just past the contact, away from the capsule, for walkable ground.
+  glm::vec3 out = point - capsule_centre;
+  out.y = 0.0f;
+  if (glm::dot(out, out) < 1e-10f) return false;
+  out = glm::normalize(out);
+  uint32_t mask = collision_mask() & ~layer_bit(object().layer);
+  auto hit = PhysicsWorld::of(engine()).raycast(point + out * 0.02f + glm::vec3(0.0f, 0.05f, 0.0f),
+                                                {0.0f, -1.0f, 0.0f}, 0.1f, mask);
+  return hit && walkable(hit->normal);
 }
 
 glm::vec3 CharacterController::slide(glm::vec3 pos, glm::vec3 delta, bool& blocked, uint32_t& flags) const {
@@ -182,9 +199,11 @@ uint32_t CharacterController::move(glm::vec3 d) {
       uint32_t f2 = kCollidedNone;
       glm::vec3 lifted = slide(pos + glm::vec3(0.0f, up, 0.0f), horizontal, blocked2, f2);
       float fd;
-      glm::vec3 nd;
+      glm::vec3 nd, pd;
       float down = up + skin;
-      if (sweep(lifted, {0.0f, -down, 0.0f}, fd, nd) && walkable(nd)) {
+      float feet = pos.y - std::max(height * 0.5f, radius);  // bottom of the capsule before the step
+      if (sweep(lifted, {0.0f, -down, 0.0f}, fd, nd, &pd) && pd.y <= feet + step_offset + skin &&
+          supports(lifted, nd, pd)) {
         lifted.y -= std::max(fd * down - skin, 0.0f);
         glm::vec2 gain_lifted(lifted.x - pos.x, lifted.z - pos.z), gain_flat(flat.x - pos.x, flat.z - pos.z);
         if (glm::length(gain_lifted) > glm::length(gain_flat) + 1e-4f) {
@@ -216,10 +235,10 @@ uint32_t CharacterController::move(glm::vec3 d) {
   grounded_ = false;
   if (reach > 1e-7f) {
     float f;
-    glm::vec3 n;
-    if (sweep(pos, {0.0f, -reach, 0.0f}, f, n)) {
+    glm::vec3 n, p;
+    if (sweep(pos, {0.0f, -reach, 0.0f}, f, n, &p)) {
       float travel = f * reach;
-      if (walkable(n)) {
+      if (supports(pos, n, p)) {
         pos.y -= std::max(travel - skin, 0.0f);
         grounded_ = true;
         ground_normal_ = n;

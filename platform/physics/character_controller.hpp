@@ -44,7 +44,10 @@ class CharacterController : public Collider {
   int static_flags() const override;
 
  private:
-  bool sweep(const glm::vec3& from, const glm::vec3& delta, float& fraction, glm::vec3& normal) const;
+  bool sweep(const glm::vec3& from, const glm::vec3& delta, float& fraction, glm::vec3& normal,
+             glm::vec3* point = nullptr) const;
+  // Whether a contact (normal, point) below the capsule can carry it: walkable ground or a ledge's edge.
+  bool supports(const glm::vec3& capsule_centre, const glm::vec3& n, const glm::vec3& point) const;
   glm::vec3 slide(glm::vec3 pos, glm::vec3 delta, bool& blocked, uint32_t& flags) const;
   glm::vec3 depenetrate(glm::vec3 pos);
   bool walkable(const glm::vec3& n) const;

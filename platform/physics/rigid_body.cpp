@@ -28,6 +28,8 @@ class RigidBody::MotionState : public btMotionState {
   RigidBody& rb_;
 };
 
+RigidBody::RigidBody() = default;
+
 RigidBody::~RigidBody() {
   if (collider_) collider_->attach_body(nullptr);
 }
@@ -42,6 +44,11 @@ void RigidBody::on_enable() {
 
 void RigidBody::on_disable() {
   if (collider_) collider_->attach_body(nullptr);
+}
+
+void RigidBody::ensure_body() {
+  // Bodies are built by the world's next sync; one asked to move now needs it now.
+  if (!body_ && is_active_and_enabled()) PhysicsWorld::of(engine()).sync();
 }
 
 PhysicsWorld* RigidBody::world() const {
@@ -166,6 +173,7 @@ glm::vec3 RigidBody::velocity() const {
 }
 
 void RigidBody::set_velocity(glm::vec3 v) {
+  ensure_body();
   if (!body_ || !simulated()) return;
   body_->setLinearVelocity(bt::vec(v));
   body_->activate(true);
@@ -176,18 +184,21 @@ glm::vec3 RigidBody::angular_velocity() const {
 }
 
 void RigidBody::set_angular_velocity(glm::vec3 v) {
+  ensure_body();
   if (!body_ || !simulated()) return;
   body_->setAngularVelocity(bt::vec(v));
   body_->activate(true);
 }
 
 void RigidBody::add_force(glm::vec3 f) {
+  ensure_body();
   if (!body_ || !simulated()) return;
   body_->applyCentralForce(bt::vec(f));
   body_->activate(true);
 }
 
 void RigidBody::add_impulse(glm::vec3 j) {
+  ensure_body();
   if (!body_ || !simulated()) return;
   body_->applyCentralImpulse(bt::vec(j));
   body_->activate(true);

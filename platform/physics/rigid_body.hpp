@@ -19,6 +19,7 @@ class PhysicsWorld;
 
 class RigidBody : public Component {
  public:
+  RigidBody();
   ~RigidBody() override;
 
   float mass() const { return mass_; }
@@ -60,6 +61,7 @@ class RigidBody : public Component {
   void add_configured();
   void object_pose(glm::vec3& pos, glm::quat& rot) const;
   bool simulated() const;
+  void ensure_body();
   PhysicsWorld* world() const;
 
   float mass_ = 1.0f;
