@@ -6,10 +6,10 @@
 // Main thread only.
 #include <cstdint>
 #include <deque>
+#include <glm/glm.hpp>
 #include <string>
 
-#include <glm/glm.hpp>
-
+#include "platform/audio/audio_clip.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/ref.hpp"
 #include "platform/core/scene_object.hpp"
@@ -41,7 +41,7 @@ class CoinManager : public dd::Component {
   float CoinSize = 1.0f;          // 0..20, scale of every coin and of the shower
   float Spread = 0.5f;            // 0..2, half-width of a coin's random start offset
   dd::Ease EaseType = dd::Ease::Linear;
-  std::string CoinSound;  // a clip name; never played
+  dd::AudioClip CoinSound;  // kept as a scene setting; the coins play no sound
 
   // ---- run-time state ----
   std::deque<dd::Ref<dd::SceneObject>> coins_Queue;  // idle coins, front is launched next

@@ -26,6 +26,20 @@ TEST(CoinManager, FreshInstallShowsZeroAndKeepsAcrossLoads) {
   EXPECT_EQ(s.shown(0), "0");
   EXPECT_EQ(s.coins().object().scene().name(), s.t->persistent_scene().name());
   EXPECT_EQ(s.coins().coins_Queue.size(), 11u);
+
+  // A scene that brings its own wallet again: the copy removes itself and the first stays in charge.
+  CoinManager* first = &s.coins();
+  s.prefs().set_int("CoinCounter", 12);
+  s.t.load("Again", [](Scene& sc) {
+    SceneObject* m = sc.create("CoinManager");
+    m->create_child("CoinHome");
+    m->add_component<CoinManager>();
+    test::BuildCoinScene(sc);
+  });
+  s.t->run_frame();
+  EXPECT_EQ(CoinManager::instance.get(), first);
+  EXPECT_EQ(s.t->find_components<CoinManager>().size(), 1u);
+  EXPECT_EQ(s.shown(0), "12");
 }
 
 TEST(CoinManager, BalanceChangesAtOnceCounterZeroCountsOnePerFrameOthersJump) {
