@@ -56,6 +56,22 @@ inline uint64_t sign_bits(const int8_t* r) {
 #endif
 }
 
+// For each of the 256 sign patterns of a cell's corners, the edges whose ends differ in sign.
+struct CrossingTable {
+  uint8_t count[256];
+  uint8_t edges[256][12];
+  CrossingTable() {
+    static constexpr int kE[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
+                                      {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+    for (int m = 0; m < 256; ++m) {
+      count[m] = 0;
+      for (int e = 0; e < 12; ++e)
+        if (((m >> kE[e][0]) & 1) != ((m >> kE[e][1]) & 1)) edges[m][count[m]++] = static_cast<uint8_t>(e);
+    }
+  }
+};
+const CrossingTable kCrossings;
+
 inline float score(glm::vec3 n1, glm::vec3 n2) {
   return glm::dot(n1, n2) / std::sqrt(glm::dot(n1, n1) * glm::dot(n2, n2) + 1e-30f);
 }
@@ -144,23 +160,24 @@ ChunkMeshData ChunkMesher::mesh(const PaddedSamples& s, glm::ivec3 chunk, float 
         int x = __builtin_ctzll(change);
         change &= change - 1;
         float v[8];
-        uint8_t tex[8];
+        const int i0 = PaddedSamples::index(x, y, z);
+        static constexpr int kOff[8] = {0, 1, S, S + 1, S * S, S * S + 1, S * S + S, S * S + S + 1};
+        int pattern = 0;
         for (int i = 0; i < 8; ++i) {
-          int idx = PaddedSamples::index(x + (i & 1), y + ((i >> 1) & 1), z + (i >> 2));
-          v[i] = s.distance[static_cast<size_t>(idx)];
-          tex[i] = s.texture[static_cast<size_t>(idx)];
+          int8_t q = s.distance[static_cast<size_t>(i0 + kOff[i])];
+          v[i] = q;
+          pattern |= (q < 0 ? 1 : 0) << i;
         }
         glm::vec3 acc(0.0f);
-        int n = 0;
-        for (auto& e : kEdges) {
+        const int n = kCrossings.count[pattern];
+        for (int k = 0; k < n; ++k) {
+          const auto& e = kEdges[kCrossings.edges[pattern][k]];
           float a = v[e[0]], b = v[e[1]];
-          if ((a < 0) == (b < 0)) continue;
           float t = a / (a - b);
           const float* ca = kCorner[e[0]];
           const float* cb = kCorner[e[1]];
           acc += glm::vec3(ca[0] + (cb[0] - ca[0]) * t, ca[1] + (cb[1] - ca[1]) * t,
                            ca[2] + (cb[2] - ca[2]) * t);
-          ++n;
         }
         acc /= static_cast<float>(n);
         glm::vec3 pos = (glm::vec3(base + glm::ivec3(x, y, z)) + acc) * vs;
@@ -170,9 +187,11 @@ ChunkMeshData ChunkMesher::mesh(const PaddedSamples& s, glm::ivec3 chunk, float 
         float gl = glm::dot(g, g);
         glm::vec3 nrm = gl > 0 ? g / std::sqrt(gl) : glm::vec3(0, 1, 0);
         float w[kMaxTextures] = {};
-        int solid = 0;
-        for (int i = 0; i < 8; ++i)
-          if (v[i] < 0) w[std::min<int>(tex[i], layers - 1)] += 1.0f, ++solid;
+        const int solid = __builtin_popcount(static_cast<unsigned>(pattern));
+        for (int bits = pattern; bits; bits &= bits - 1) {
+          int i = __builtin_ctz(static_cast<unsigned>(bits));
+          w[std::min<int>(s.texture[static_cast<size_t>(i0 + kOff[i])], layers - 1)] += 1.0f;
+        }
         float inv = 1.0f / static_cast<float>(solid);
         cur[y * C + x] = static_cast<int32_t>(positions_.size());
         positions_.push_back(pos);
@@ -183,10 +202,10 @@ ChunkMeshData ChunkMesher::mesh(const PaddedSamples& s, glm::ivec3 chunk, float 
         // Edges leaving this cell's first corner belong to this chunk when that corner is one of its
         // own voxels (padded 1..32); the three other cells of each edge are already numbered.
         if (x >= 1 && y >= 1 && z >= 1 && x <= kChunkSize && y <= kChunkSize && z <= kChunkSize) {
-          bool g0 = v[0] < 0;
-          if (g0 != (v[1] < 0)) emit_quad(0, x, y, z, g0);
-          if (g0 != (v[2] < 0)) emit_quad(1, x, y, z, g0);
-          if (g0 != (v[4] < 0)) emit_quad(2, x, y, z, g0);
+          bool g0 = pattern & 1;
+          if (g0 != ((pattern >> 1) & 1)) emit_quad(0, x, y, z, g0);
+          if (g0 != ((pattern >> 2) & 1)) emit_quad(1, x, y, z, g0);
+          if (g0 != ((pattern >> 4) & 1)) emit_quad(2, x, y, z, g0);
         }
       }
     }

@@ -1,6 +1,7 @@
 #include "platform/terrain/terrain_dig_service.hpp"
 
 #include <algorithm>
+#include <atomic>
 #include <condition_variable>
 #include <mutex>
 #include <set>
@@ -10,6 +11,7 @@
 #include "platform/core/scene.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/files/files.hpp"
+#include "platform/gfx/renderer.hpp"
 #include "platform/terrain/chunk_file.hpp"
 #include "platform/terrain/terrain_workers.hpp"
 
@@ -44,6 +46,7 @@ struct TerrainDigService::Core {
   };
   std::vector<Slot> slots;
   std::unique_ptr<TerrainWorkers> workers;
+  std::atomic<size_t> last_meshed{0};
 };
 
 TerrainDigService::TerrainDigService() : core_(std::make_unique<Core>()) {}
@@ -118,14 +121,43 @@ bool TerrainDigService::accept(const Modification& m) {
   return false;
 }
 
-TerrainDigService::Batch TerrainDigService::edit_and_mesh(const Modification& m, uint64_t ticket) {
+namespace {
+// Chunks to mesh after an edit. Whoever takes part (the editing thread, and for an immediate edit the
+// workers too) takes the next chunk until none is left.
+struct MeshWork {
+  std::vector<glm::ivec3> chunks;
+  std::vector<std::unique_ptr<PaddedSamples>> samples;
+  std::vector<ChunkMeshData> out;
+  float voxel_size = 0.25f;
+  int material_type = 0;
+  std::atomic<size_t> next{0}, done{0};
+  std::mutex mutex;
+  std::condition_variable finished;
+
+  void run() {
+    thread_local ChunkMesher mesher;
+    for (size_t i; (i = next++) < chunks.size();) {
+      out[i] = mesher.mesh(*samples[i], chunks[i], voxel_size, material_type);
+      if (++done == chunks.size()) {
+        std::lock_guard lock(mutex);
+        finished.notify_all();
+      }
+    }
+  }
+  void wait() {
+    std::unique_lock lock(mutex);
+    finished.wait(lock, [this] { return done.load() == chunks.size(); });
+  }
+};
+}  // namespace
+
+TerrainDigService::Batch TerrainDigService::edit_and_mesh(const Modification& m, uint64_t ticket,
+                                                          bool helpers) {
   Batch b;
   b.ticket = ticket;
-  struct Work {
-    glm::ivec3 c;
-    std::unique_ptr<PaddedSamples> s;
-  };
-  std::vector<Work> work;
+  auto work = std::make_shared<MeshWork>();
+  work->voxel_size = spec_.voxel_size;
+  work->material_type = spec_.material_type;
   {
     std::unique_lock lock(core_->volume_mutex);
     core_->turn.wait(lock, [&] { return core_->applied_ticket + 1 == ticket; });
@@ -139,15 +171,25 @@ TerrainDigService::Batch TerrainDigService::edit_and_mesh(const Modification& m,
     EditResult r = apply_modification(core_->volume, local);
     for (auto c : r.remesh) {
       auto s = std::make_unique<PaddedSamples>();
-      if (core_->volume.gather(c, *s))
-        work.push_back({c, std::move(s)});
-      else
+      if (core_->volume.gather(c, *s)) {
+        work->chunks.push_back(c);
+        work->samples.push_back(std::move(s));
+      } else {
         b.meshes.push_back({c, nullptr, nullptr});
+      }
     }
   }
   core_->turn.notify_all();
-  thread_local ChunkMesher mesher;
-  for (auto& w : work) b.meshes.push_back(mesher.mesh(*w.s, w.c, spec_.voxel_size, spec_.material_type));
+  work->out.resize(work->chunks.size());
+  core_->last_meshed.store(work->chunks.size());
+  // An immediate edit spreads its chunks over the workers as well; they find nothing left to do if
+  // this thread got there first.
+  if (helpers)
+    for (size_t k = 1; k < work->chunks.size() && static_cast<int>(k) <= core_->workers->thread_count(); ++k)
+      core_->workers->queue_front([work] { work->run(); });
+  work->run();
+  work->wait();
+  for (auto& o : work->out) b.meshes.push_back(std::move(o));
   return b;
 }
 
@@ -174,7 +216,7 @@ uint64_t TerrainDigService::take_ticket() {
 
 void TerrainDigService::modify(const Modification& m) {
   if (!core_->workers || !accept(m)) return;
-  Batch b = edit_and_mesh(m, take_ticket());
+  Batch b = edit_and_mesh(m, take_ticket(), true);
   apply_batch(b);
 }
 
@@ -190,7 +232,7 @@ void TerrainDigService::modify_queued(const Modification& m, std::function<void(
   }
   uint64_t ticket = take_ticket();
   core_->workers->queue([this, m, ticket, completion = std::move(completion)]() mutable {
-    Batch b = edit_and_mesh(m, ticket);
+    Batch b = edit_and_mesh(m, ticket, false);
     b.completion = std::move(completion);
     std::lock_guard lock(core_->results_mutex);
     core_->results.push_back(std::move(b));
@@ -227,11 +269,14 @@ void TerrainDigService::apply_mesh(ChunkMeshData& m, uint64_t ticket) {
     SceneObject* o = object().create_child("Chunk " + std::to_string(m.chunk.x) + "_" +
                                            std::to_string(m.chunk.y) + "_" + std::to_string(m.chunk.z));
     o->layer = settings ? settings->collision_layer : layer::Terrain;
+    o->add_component<MeshFilter>();
+    o->add_component<MeshRenderer>()->set_shared_material(chunk_material);
     ch = o->add_component<TerrainChunk>();
     ch->coord_ = m.chunk;
     ch->service_ = this;
     slot.chunk = ch;
   }
+  if (auto* f = ch->get_component<MeshFilter>()) f->shared_mesh = m.mesh;
   ch->mesh_ = std::move(m.mesh);
   ch->grid_ = std::move(m.grid);
 }
@@ -244,6 +289,10 @@ void TerrainDigService::finish_pending() {
 
 void TerrainDigService::wait_for_workers() {
   if (core_->workers) core_->workers->wait_idle();
+}
+
+size_t TerrainDigService::last_edit_meshed_chunks() const {
+  return core_->last_meshed.load();
 }
 
 size_t TerrainDigService::pending_work() const {

@@ -12,6 +12,7 @@
 #include "platform/core/component.hpp"
 #include "platform/core/layers.hpp"
 #include "platform/core/ref.hpp"
+#include "platform/gfx/material.hpp"
 #include "platform/terrain/chunk_mesher.hpp"
 #include "platform/terrain/height_terrain.hpp"
 #include "platform/terrain/terrain_brush.hpp"
@@ -29,11 +30,11 @@ class TerrainDigSettings : public Component {
   int material_type = 0;                 // which mesh channels carry the texture weights (see WeightChannels)
   glm::ivec3 chunks{10, 4, 10};          // volume size in chunks of 32 voxels
   float voxel_size = 0.25f;              // metres per voxel
-  int worker_threads = 2;
+  int worker_threads = 3;
 };
 
 // One chunk of the dug terrain: its mesh (submesh 0 numbered like the collision grid's triangles) and
-// the terrain it belongs to.
+// the terrain it belongs to. Its object also carries a MeshFilter and MeshRenderer showing that mesh.
 class TerrainChunk : public Component {
  public:
   glm::ivec3 coord() const { return coord_; }
@@ -61,6 +62,8 @@ class TerrainDigService : public Component {
   // object; height terrain: anywhere in the scene).
   Ref<TerrainDigSettings> settings;
   Ref<HeightTerrain> height_terrain;
+  // What the chunk objects' renderers draw with (the texture layers blended by the vertex weights).
+  MaterialPtr chunk_material;
   // A volume prepared during the scene load (prepare_terrain); also taken from Scene::prepared().
   std::shared_ptr<PreparedTerrain> prepared;
 
@@ -92,6 +95,8 @@ class TerrainDigService : public Component {
   int material_type() const { return spec_.material_type; }
   std::filesystem::path persist_dir() const;
   size_t pending_work() const;
+  // Chunks with a surface that the last edit remeshed.
+  size_t last_edit_meshed_chunks() const;
   // Memory held by the voxels (all chunks) and the number of mixed chunks.
   size_t voxel_memory_bytes() const;
   size_t mixed_chunks() const;
@@ -103,7 +108,7 @@ class TerrainDigService : public Component {
  private:
   struct Core;
   struct Batch;
-  Batch edit_and_mesh(const Modification& m, uint64_t ticket);
+  Batch edit_and_mesh(const Modification& m, uint64_t ticket, bool helpers);
   bool accept(const Modification& m);
   uint64_t take_ticket();
   void swap_finished();

@@ -96,6 +96,14 @@ std::vector<ChunkMeshData> mesh_all(const VoxelVolume& vol, int material_type, L
   return out;
 }
 
+GameTerrainLayout game_terrain_layout() {
+  return {};
+}
+
+HeightTerrainData generate_game_height_terrain(const GameTerrainLayout& l) {
+  return generate_height_terrain(l.seed, l.terrain_size, l.heightmap_resolution, l.alphamap_resolution);
+}
+
 std::any prepare_terrain(const TerrainVolumeSpec& spec, const TerrainSource& source, LoadProgress& progress) {
   auto p = std::make_shared<PreparedTerrain>();
   p->spec = spec;

@@ -28,6 +28,14 @@ void TerrainWorkers::queue(std::function<void()> job) {
   wake_.notify_one();
 }
 
+void TerrainWorkers::queue_front(std::function<void()> job) {
+  {
+    std::lock_guard lock(mutex_);
+    jobs_.push_front(std::move(job));
+  }
+  wake_.notify_one();
+}
+
 void TerrainWorkers::wait_idle() {
   std::unique_lock lock(mutex_);
   idle_.wait(lock, [this] { return jobs_.empty() && busy_ == 0; });

@@ -19,6 +19,8 @@ class TerrainWorkers {
   TerrainWorkers& operator=(const TerrainWorkers&) = delete;
 
   void queue(std::function<void()> job);
+  // Ahead of everything queued (help for work the main thread is waiting on).
+  void queue_front(std::function<void()> job);
   void wait_idle();
   size_t outstanding() const;
   int thread_count() const { return static_cast<int>(threads_.size()); }

@@ -1,0 +1,267 @@
+// Terrain benchmarks: meshing, digs through the service (immediate and queued), persistence, memory.
+// Dig benchmarks dig at random surface points (a third of them on chunk borders, a third on chunk
+// corners) and report the median and 99th percentile as p50_us / p99_us.
+#include <benchmark/benchmark.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <random>
+
+#include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/scene_object.hpp"
+#include "platform/terrain/terrain_dig_service.hpp"
+
+namespace dd {
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double us_since(Clock::time_point t0) {
+  return std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+}
+
+void report(benchmark::State& state, std::vector<double> us) {
+  if (us.empty()) return;
+  std::sort(us.begin(), us.end());
+  state.counters["p50_us"] = us[us.size() / 2];
+  state.counters["p99_us"] = us[std::min(us.size() - 1, us.size() * 99 / 100)];
+}
+
+struct BenchDir {
+  std::filesystem::path path;
+  BenchDir() {
+    path =
+        std::filesystem::temp_directory_path() / ("digdeep-bench-" + std::to_string(std::random_device{}()));
+    std::filesystem::create_directories(path);
+  }
+  ~BenchDir() {
+    std::error_code ec;
+    std::filesystem::remove_all(path, ec);
+  }
+};
+
+const std::shared_ptr<const HeightTerrainData>& game_height() {
+  static auto h = std::make_shared<const HeightTerrainData>(generate_game_height_terrain());
+  return h;
+}
+
+// A headless engine with the game's terrain scene.
+struct GameTerrain {
+  BenchDir dir;
+  std::unique_ptr<Engine> engine;
+  TerrainDigService* service = nullptr;
+  HeightTerrain* height = nullptr;
+  explicit GameTerrain(const std::filesystem::path* reuse = nullptr) {
+    Log::set_stderr(false);
+    EngineConfig cfg;
+    cfg.data_dir = reuse ? *reuse : dir.path;
+    engine = std::make_unique<Engine>(cfg);
+    engine->scenes().add({"Game",
+                          [](Scene& s) {
+                            auto l = game_terrain_layout();
+                            auto* h = s.create("Terrain");
+                            h->transform().set_position(l.terrain_position);
+                            h->add_component<HeightTerrain>()->data = game_height();
+                            auto* o = s.create("Dig Terrain");
+                            o->transform().set_position(l.volume.origin);
+                            auto* st = o->add_component<TerrainDigSettings>();
+                            st->chunks = l.volume.chunks;
+                            st->voxel_size = l.volume.voxel_size;
+                            o->add_component<TerrainDigService>();
+                          },
+                          nullptr});
+    engine->scenes().load("Game");
+    engine->run_frame();
+    service = engine->find_component<TerrainDigService>();
+    height = engine->find_component<HeightTerrain>();
+  }
+  // Surface points inside the volume; every third on a chunk border, every third on a chunk corner.
+  std::vector<glm::vec3> dig_points(size_t n, float margin, uint64_t seed = 7) const {
+    std::mt19937_64 rng(seed);
+    auto spec = service->spec();
+    float ext = static_cast<float>(spec.chunks.x * kChunkSize) * spec.voxel_size;
+    float chunk_m = kChunkSize * spec.voxel_size;
+    std::uniform_real_distribution<float> u(margin, ext - margin);
+    std::vector<glm::vec3> out;
+    for (size_t i = 0; i < n; ++i) {
+      float x = u(rng), z = u(rng);
+      if (i % 3 >= 1) x = std::clamp(std::round(x / chunk_m) * chunk_m, chunk_m, ext - chunk_m);
+      if (i % 3 == 2) z = std::clamp(std::round(z / chunk_m) * chunk_m, chunk_m, ext - chunk_m);
+      glm::vec3 w = spec.origin + glm::vec3(x, 0, z);
+      w.y = height->height_at(w);
+      out.push_back(w);
+    }
+    return out;
+  }
+};
+
+GameTerrain& shared_game() {
+  static GameTerrain g;
+  return g;
+}
+
+void BM_MeshChunk(benchmark::State& state) {
+  auto l = game_terrain_layout();
+  VoxelVolume v(l.volume.chunks, l.volume.voxel_size);
+  generate_volume(v, l.volume, {game_height(), l.terrain_position, 0});
+  // The chunk with the median triangle count among those the surface cuts.
+  auto all = mesh_all(v, 0);
+  std::sort(all.begin(), all.end(),
+            [](auto& a, auto& b) { return a.grid->triangle_count() < b.grid->triangle_count(); });
+  glm::ivec3 c = all[all.size() / 2].chunk;
+  auto samples = std::make_unique<PaddedSamples>();
+  v.gather(c, *samples);
+  ChunkMesher mesher;
+  size_t tris = 0;
+  for (auto _ : state) {
+    auto m = mesher.mesh(*samples, c, v.voxel_size(), 0);
+    tris = m.grid->triangle_count();
+    state.counters["vertices"] = static_cast<double>(m.mesh->vertices().size());
+    benchmark::DoNotOptimize(m);
+  }
+  state.counters["triangles"] = static_cast<double>(tris);
+  state.counters["surface_chunks"] = static_cast<double>(all.size());
+}
+BENCHMARK(BM_MeshChunk)->Unit(benchmark::kMicrosecond);
+
+void BM_MeshChunkUniform(benchmark::State& state) {
+  auto samples = std::make_unique<PaddedSamples>();
+  samples->distance.fill(state.range(0) ? kGroundDistance : kAirDistance);
+  samples->texture.fill(0);
+  ChunkMesher mesher;
+  for (auto _ : state) benchmark::DoNotOptimize(mesher.mesh(*samples, {0, 0, 0}, 0.25f, 0));
+}
+BENCHMARK(BM_MeshChunkUniform)->Arg(0)->Arg(1)->Unit(benchmark::kMicrosecond);
+
+void BM_DigSync(benchmark::State& state, float size) {
+  auto& g = shared_game();
+  auto pts = g.dig_points(4096, size + 1.0f, static_cast<uint64_t>(size * 100));
+  std::vector<double> us;
+  size_t i = 0, chunks = 0;
+  for (auto _ : state) {
+    glm::vec3 p = pts[i++ % pts.size()];
+    auto t0 = Clock::now();
+    g.service->modify(p, BrushType::Sphere, ActionType::Dig, 0, 0.5f, size, 8.0f, false, false);
+    double t = us_since(t0);
+    us.push_back(t);
+    chunks += g.service->last_edit_meshed_chunks();
+    state.SetIterationTime(t * 1e-6);
+    // Put the ground back so later digs meet ground again (not timed).
+    g.service->modify(p, BrushType::Sphere, ActionType::Add, 0, 1.0f, size * 1.05f, 8.0f, false, false);
+  }
+  report(state, us);
+  state.counters["chunks_per_dig"] = static_cast<double>(chunks) / static_cast<double>(state.iterations());
+}
+
+void BM_DigQueuedFrame(benchmark::State& state) {
+  auto& g = shared_game();
+  auto pts = g.dig_points(1024, 1.5f, 99);
+  std::vector<double> frame_us, swap_us;
+  size_t i = 0;
+  for (auto _ : state) {
+    glm::vec3 p = pts[i++ % pts.size()];
+    bool done = false;
+    auto t0 = Clock::now();
+    g.service->modify_queued(p, BrushType::Sphere, ActionType::Dig, 0, 0.5f, 0.5f, 8.0f, false, false,
+                             [&done] { done = true; });
+    double queue_us = us_since(t0);
+    double total = 0;
+    bool first = true;
+    while (!done) {
+      auto f0 = Clock::now();
+      g.engine->run_frame();
+      double t = us_since(f0) + (first ? queue_us : 0.0);
+      first = false;
+      frame_us.push_back(t);
+      total += t;
+      if (done) swap_us.push_back(t);
+    }
+    state.SetIterationTime(total * 1e-6);
+    g.service->modify(p, BrushType::Sphere, ActionType::Add, 0, 1.0f, 0.55f, 8.0f, false, false);
+  }
+  report(state, frame_us);
+  std::sort(swap_us.begin(), swap_us.end());
+  if (!swap_us.empty()) state.counters["swap_frame_p50_us"] = swap_us[swap_us.size() / 2];
+  state.counters["frames_per_dig"] =
+      static_cast<double>(frame_us.size()) / static_cast<double>(state.iterations());
+}
+BENCHMARK(BM_DigQueuedFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// Digs in `n` different surface chunks (one small dig at the middle of each chunk column).
+void dig_chunks(GameTerrain& g, int n) {
+  auto spec = g.service->spec();
+  float chunk_m = kChunkSize * spec.voxel_size;
+  for (int k = 0; k < n; ++k) {
+    glm::vec3 w =
+        spec.origin + glm::vec3((static_cast<float>(k % spec.chunks.x) + 0.5f) * chunk_m, 0,
+                                (static_cast<float>(k / spec.chunks.x % spec.chunks.z) + 0.5f) * chunk_m);
+    w.y = g.height->height_at(w);
+    g.service->modify(w, BrushType::Sphere, ActionType::Dig, 0, 1.0f, 0.5f, 8.0f, false, false);
+  }
+}
+
+void BM_TerrainPersistAll(benchmark::State& state) {
+  GameTerrain g;
+  dig_chunks(g, static_cast<int>(state.range(0)));
+  for (auto _ : state) g.service->persist_all();
+  size_t files = 0, bytes = 0;
+  for (auto& e : std::filesystem::directory_iterator(g.service->persist_dir())) {
+    ++files;
+    bytes += std::filesystem::file_size(e.path());
+  }
+  state.counters["files"] = static_cast<double>(files);
+  state.counters["bytes_per_chunk"] = files ? static_cast<double>(bytes) / static_cast<double>(files) : 0;
+}
+BENCHMARK(BM_TerrainPersistAll)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// A whole scene load of the game terrain (generation, meshing, applying persisted chunks).
+void BM_TerrainLoad(benchmark::State& state) {
+  BenchDir dir;
+  {
+    GameTerrain g(&dir.path);
+    dig_chunks(g, static_cast<int>(state.range(0)));
+    g.service->persist_all();
+  }
+  for (auto _ : state) {
+    GameTerrain g(&dir.path);
+    benchmark::DoNotOptimize(g.service);
+  }
+}
+BENCHMARK(BM_TerrainLoad)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
+
+void BM_TerrainMemory(benchmark::State& state) {
+  auto& g = shared_game();
+  for (auto _ : state) benchmark::DoNotOptimize(g.service->voxel_memory_bytes());
+  size_t mixed = g.service->mixed_chunks();
+  size_t mixed_bytes = mixed * (sizeof(VoxelChunk) + 2 * static_cast<size_t>(kChunkVoxels));
+  size_t mesh_bytes = 0;
+  for (auto* c : g.service->chunk_objects()) {
+    const auto& m = *c->mesh();
+    size_t v = m.vertices().size();
+    mesh_bytes += v * (2 * sizeof(glm::vec3) + 5 * sizeof(glm::vec4)) + m.triangles(0).size() * 4;
+    const auto& gr = *c->grid();
+    mesh_bytes += gr.positions.size() * sizeof(glm::vec3) + gr.indices.size() * 4 + gr.cell_start.size() * 4 +
+                  gr.cell_triangles.size() * 4;
+  }
+  state.counters["bytes_per_voxel_mixed"] =
+      static_cast<double>(mixed_bytes) / (static_cast<double>(mixed) * kChunkVoxels);
+  state.counters["mixed_chunks"] = static_cast<double>(mixed);
+  state.counters["voxel_MB"] = static_cast<double>(g.service->voxel_memory_bytes()) / 1e6;
+  state.counters["mesh_collider_MB"] = static_cast<double>(mesh_bytes) / 1e6;
+}
+BENCHMARK(BM_TerrainMemory)->Iterations(1);
+
+[[maybe_unused]] const bool kRegistered = [] {
+  for (float s : {0.5f, 1.0f, 2.0f, 4.0f}) {
+    std::string name = "BM_DigSync/" + (s == 0.5f ? std::string("0.5") : std::to_string(static_cast<int>(s)));
+    benchmark::RegisterBenchmark(name.c_str(), [s](benchmark::State& st) { BM_DigSync(st, s); })
+        ->UseManualTime()
+        ->Unit(benchmark::kMicrosecond);
+  }
+  return true;
+}();
+
+}  // namespace
+}  // namespace dd
