@@ -47,7 +47,8 @@ TEST(Engine, SceneLoadRunsCreateEnableForAllThenStartThenFrames) {
                                            "c.enable"}));
   r.v.clear();
   t->run_frame();
-  EXPECT_EQ(r.v, (std::vector<std::string>{"a.start", "b.start", "c.start", "a.frame", "b.frame", "c.frame"}));
+  EXPECT_EQ(r.v,
+            (std::vector<std::string>{"a.start", "b.start", "c.start", "a.frame", "b.frame", "c.frame"}));
 }
 
 TEST(Engine, FrameStepsRunInDocumentedOrder) {
@@ -56,7 +57,8 @@ TEST(Engine, FrameStepsRunInDocumentedOrder) {
   struct Stepper : Component {
     void on_start() override {
       invoke_after_fn(0.0, [] { g_record->push_back("delayed"); });
-      engine().tweens().to(alive_flag(), [] { return 0.0f; }, [](float) { g_record->push_back("tween"); }, 1, 1);
+      engine().tweens().to(
+          alive_flag(), [] { return 0.0f; }, [](float) { g_record->push_back("tween"); }, 1, 1);
       start_routine(run());
     }
     Routine run() {
@@ -74,8 +76,8 @@ TEST(Engine, FrameStepsRunInDocumentedOrder) {
   r.v.clear();
   t->post([] { g_record->push_back("posted"); });
   t->run_frame();
-  EXPECT_EQ(r.v, (std::vector<std::string>{"phase0", "posted", "phase1", "frame", "routine", "delayed", "tween",
-                                           "phase7", "phase8", "phase11", "phase12"}));
+  EXPECT_EQ(r.v, (std::vector<std::string>{"phase0", "posted", "phase1", "frame", "routine", "delayed",
+                                           "tween", "phase7", "phase8", "phase11", "phase12"}));
 }
 
 TEST(Engine, DeactivationDisablesAndReactivationDoesNotStartAgain) {
@@ -136,7 +138,8 @@ TEST(Engine, DestroyIsDeferredAndRefTurnsFalse) {
 TEST(Engine, SceneReplaceDestroysOldKeepsPersistent) {
   RecordGuard r;
   test::TestEngine t;
-  t->scenes().add({"A", [](Scene& s) {
+  t->scenes().add({"A",
+                   [](Scene& s) {
                      s.create("gone")->add_component<Recorder>("gone");
                      auto* k = s.create("kept");
                      k->add_component<Recorder>("kept");
@@ -277,7 +280,9 @@ TEST(DelayedCallsAndTweens, PauseWithTimeScaleZero) {
   t.load("S", [&](Scene& s) { tg = s.create("t")->add_component<Target>(); });
   tg->invoke_after(0.5, &Target::Fire);
   bool done = false;
-  t->tweens().to(tg->alive_flag(), [tg] { return tg->v; }, [tg](float x) { tg->v = x; }, 10.0f, 1.0f)
+  t->tweens()
+      .to(
+          tg->alive_flag(), [tg] { return tg->v; }, [tg](float x) { tg->v = x; }, 10.0f, 1.0f)
       .on_complete([&done] { done = true; });
   t->clock().set_time_scale(0.0f);
   t->run_for(3.0);
@@ -300,7 +305,8 @@ TEST(DelayedCallsAndTweens, DieWithTheirTarget) {
   struct C : Component {};
   auto* c = o->add_component<C>();
   c->invoke_after_fn(0.1, [&calls] { ++calls; });
-  t->tweens().to(o->alive_flag(), [] { return 0.0f; }, [&steps](float) { ++steps; }, 1.0f, 1.0f);
+  t->tweens().to(
+      o->alive_flag(), [] { return 0.0f; }, [&steps](float) { ++steps; }, 1.0f, 1.0f);
   o->destroy();
   t->run_frame();  // the object lives to the end of this frame: the tween steps once
   EXPECT_EQ(steps, 1);
