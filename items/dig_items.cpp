@@ -1,0 +1,117 @@
+#include "items/dig_items.hpp"
+
+#include <string>
+
+#include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
+#include "platform/core/scene_object.hpp"
+#include "platform/physics/collider.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/physics/rigid_body.hpp"
+#include "platform/prefs/preference_store.hpp"
+#include "render/object_outline.hpp"
+#include "state/pref_keys.hpp"
+
+glm::vec3 DigItems::test_centre() const {
+  return transform().position() + ColliderPosition;
+}
+
+bool DigItems::covered_test_free() const {
+  auto& physics = dd::PhysicsWorld::of(engine());
+  if (isBoxCollider)
+    return physics.overlap_box(test_centre(), ColliderSize, transform().rotation(), terrainLayer).empty();
+  return !physics.check_sphere(test_centre(), checkRadius, terrainLayer);
+}
+
+std::string DigItems::text_form() const {
+  return object().name + " (DigItems)";
+}
+
+void DigItems::on_frame() {
+  if (isOtherItem || isExposed) return;
+  if (!isAppear) {
+    if (covered_test_free()) return;  // still deep in the ground (or never near it)
+    isAppear = true;
+    store_phase(kReached);
+    set_model_active(true);
+    enable_collider();
+    return;
+  }
+  const bool free = covered_test_free();
+  if (ItemName == "Gold Bar") log_box_contacts(free);
+  if (!free) return;
+  set_kinematic(false);
+  isGrabable = true;
+  isExposed = true;
+  store_phase(kExposed);
+}
+
+void DigItems::SetData(int id, int val) {
+  ID = id;
+  rb = get_component<dd::RigidBody>();
+  switch (val) {
+    case kExposed:
+      set_model_active(true);
+      enable_collider();
+      set_kinematic(false);
+      isGrabable = true;
+      break;
+    case kReached:
+      set_model_active(true);
+      enable_collider();
+      set_kinematic(true);
+      isGrabable = false;
+      break;
+    case kHidden:
+      set_model_active(false);
+      set_kinematic(true);
+      isGrabable = false;
+      break;
+    default:
+      return;
+  }
+  phase_ = val;
+}
+
+void DigItems::PickItem() {
+  if (isOtherItem) {
+    OtherInteract.invoke();
+    return;
+  }
+  store_phase(kPicked);
+  object().set_active(false);
+}
+
+bool DigItems::ViewHint(bool val) {
+  ObjectOutline* outline = Outline.get();
+  if (outline) outline->set_enabled(val);
+  if (isAppear || isExposed || isGrabable) return false;
+  dd::Log::line("Off Items");
+  if (outline) outline->object().set_active(val);
+  return true;
+}
+
+void DigItems::store_phase(int val) {
+  phase_ = val;
+  dd::PreferenceStore::of(engine()).set_int(Pref::Item(ID), val);
+}
+
+void DigItems::log_box_contacts(bool free) const {
+  auto hits = dd::PhysicsWorld::of(engine()).overlap_box(test_centre(), ColliderSize, transform().rotation(),
+                                                         terrainLayer);
+  for (dd::Collider* c : hits) dd::Log::line(std::string(free ? "True" : "False") + "   " + c->object().name);
+}
+
+void DigItems::set_model_active(bool on) const {
+  if (dd::SceneObject* model = object().child(0)) model->set_active(on);
+}
+
+void DigItems::enable_collider() const {
+  if (auto* c = get_component<dd::Collider>()) c->set_enabled(true);
+}
+
+void DigItems::set_kinematic(bool on) {
+  // An item that no registry restored still has a body to release.
+  if (!rb) rb = get_component<dd::RigidBody>();
+  if (dd::RigidBody* body = rb.get()) body->set_is_kinematic(on);
+}
