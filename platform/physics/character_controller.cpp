@@ -258,7 +258,6 @@ uint32_t CharacterController::move(glm::vec3 d) {
       pos.y -= fall;
     }
   }
-  pos = depenetrate(pos);
   place(pos);
   flags_ = flags;
   return flags_;

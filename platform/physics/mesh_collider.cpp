@@ -1,5 +1,7 @@
 #include "platform/physics/mesh_collider.hpp"
 
+#include <algorithm>
+
 #include "platform/core/log.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/physics/triangle_tests.hpp"
@@ -7,20 +9,26 @@
 namespace dd {
 namespace {
 
-// A grid whose tables disagree would send the walkers out of bounds; it is refused whole.
+// A grid whose tables do not fit together is refused whole. Entries are checked where they are read
+// (a bad triangle or corner number skips that triangle), so this costs nothing per triangle.
 bool consistent(const TriangleGrid& g) {
   if (glm::any(glm::lessThan(g.dims, glm::ivec3(0))) || !(g.cell_size > 0.0f)) return false;
   size_t cells = static_cast<size_t>(g.dims.x) * g.dims.y * g.dims.z;
   if (g.indices.size() % 3 != 0) return false;
   if (cells == 0) return g.indices.empty();
-  if (g.cell_start.size() != cells + 1 || g.cell_start.back() != g.cell_triangles.size()) return false;
-  for (size_t i = 0; i < cells; ++i)
-    if (g.cell_start[i] > g.cell_start[i + 1]) return false;
-  size_t n = g.positions.size(), tris = g.triangle_count();
-  for (uint32_t i : g.indices)
-    if (i >= n) return false;
-  for (uint32_t t : g.cell_triangles)
-    if (t >= tris) return false;
+  return g.cell_start.size() == cells + 1 && g.cell_start.back() == g.cell_triangles.size();
+}
+
+// Corners of triangle t, or false when the grid's numbers point outside its tables.
+bool corners(const TriangleGrid& g, uint32_t t, const glm::vec3*& a, const glm::vec3*& b,
+             const glm::vec3*& c) {
+  if (t >= g.triangle_count()) return false;
+  uint32_t i0 = g.indices[3 * t], i1 = g.indices[3 * t + 1], i2 = g.indices[3 * t + 2];
+  size_t n = g.positions.size();
+  if (i0 >= n || i1 >= n || i2 >= n) return false;
+  a = &g.positions[i0];
+  b = &g.positions[i1];
+  c = &g.positions[i2];
   return true;
 }
 
@@ -68,15 +76,14 @@ bool MeshCollider::for_each_triangle(glm::vec3 lo, glm::vec3 hi, glm::vec3 first
   glm::ivec3 a = glm::clamp(glm::ivec3(glm::floor((lo - g.origin) / g.cell_size)), glm::ivec3(0), top);
   glm::ivec3 b = glm::clamp(glm::ivec3(glm::floor((hi - g.origin) / g.cell_size)), glm::ivec3(0), top);
   uint32_t s = next_stamp(g.triangle_count());
+  auto end = static_cast<uint32_t>(g.cell_triangles.size());
   auto cell = [&](int x, int y, int z) {
     int i = g.cell_index(x, y, z);
-    for (uint32_t k = g.cell_start[i], e = g.cell_start[i + 1]; k < e; ++k) {
+    for (uint32_t k = g.cell_start[i], e = std::min<uint32_t>(g.cell_start[i + 1], end); k < e; ++k) {
       uint32_t t = g.cell_triangles[k];
-      if (!stamp(t, s)) continue;
-      const glm::vec3& p0 = g.positions[g.indices[3 * t]];
-      const glm::vec3& p1 = g.positions[g.indices[3 * t + 1]];
-      const glm::vec3& p2 = g.positions[g.indices[3 * t + 2]];
-      if (v.visit(static_cast<int>(t), p0, p1, p2)) return true;
+      const glm::vec3 *p0, *p1, *p2;
+      if (!corners(g, t, p0, p1, p2) || !stamp(t, s)) continue;
+      if (v.visit(static_cast<int>(t), *p0, *p1, *p2)) return true;
     }
     return false;
   };
@@ -98,17 +105,17 @@ bool MeshCollider::raycast_local(glm::vec3 o, glm::vec3 d, float max_t, float& t
   glm::vec3 grid_hi = g.origin + glm::vec3(g.dims) * g.cell_size;
   if (!tri::clip_ray(o, d, g.origin, grid_hi, t0, t1)) return false;
   uint32_t s = next_stamp(g.triangle_count());
+  auto end = static_cast<uint32_t>(g.cell_triangles.size());
   float best = max_t;
   int found = -1;
   tri::walk_cells(o, d, t0, t1, g.origin, glm::vec3(g.cell_size), g.dims, [&](glm::ivec3 c, float t_exit) {
     int i = g.cell_index(c.x, c.y, c.z);
-    for (uint32_t k = g.cell_start[i], e = g.cell_start[i + 1]; k < e; ++k) {
+    for (uint32_t k = g.cell_start[i], e = std::min<uint32_t>(g.cell_start[i + 1], end); k < e; ++k) {
       uint32_t tr = g.cell_triangles[k];
-      if (!stamp(tr, s)) continue;
+      const glm::vec3 *p0, *p1, *p2;
+      if (!corners(g, tr, p0, p1, p2) || !stamp(tr, s)) continue;
       float tt;
-      if (tri::ray_hits(o, d, g.positions[g.indices[3 * tr]], g.positions[g.indices[3 * tr + 1]],
-                        g.positions[g.indices[3 * tr + 2]], best, tt) &&
-          (found < 0 || tt < best)) {
+      if (tri::ray_hits(o, d, *p0, *p1, *p2, best, tt) && (found < 0 || tt < best)) {
         best = tt;
         found = static_cast<int>(tr);
       }

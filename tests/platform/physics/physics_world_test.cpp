@@ -207,11 +207,18 @@ TEST(PhysicsWorld, ReplacingAGridMovesTheSurface) {
   EXPECT_FALSE(s.world().raycast({3, 3, 3}, {0, -1, 0}, 10.0f, kAllLayers));
   // A grid whose tables disagree is refused with a warning, never read.
   auto bad = std::make_shared<TriangleGrid>(*full.grid());
-  bad->cell_triangles.push_back(999999);
+  bad->cell_start.pop_back();
   LogCapture log;
   g->set_grid(bad);
   EXPECT_TRUE(log.has_warning("physics: Ground: inconsistent triangle grid ignored"));
   EXPECT_FALSE(s.world().raycast({3, 3, 3}, {0, -1, 0}, 10.0f, kAllLayers));
+  // Bad numbers inside the tables only cost the triangles they name.
+  auto odd = std::make_shared<TriangleGrid>(*full.grid());
+  odd->cell_triangles[0] = 999999;
+  odd->indices[0] = 999999;
+  g->set_grid(odd);
+  EXPECT_TRUE(s.world().raycast({3.2f, 3, 3.2f}, {0, -1, 0}, 10.0f, kAllLayers));
+  EXPECT_FALSE(s.world().overlap_sphere({-4.9f, 0, -4.9f}, 0.3f, kAllLayers).empty());
 }
 
 TEST(PhysicsWorld, HeightfieldQueries) {
