@@ -1,6 +1,8 @@
 #include "ads/ad_timer.hpp"
 
 #include "ads/ads_manager.hpp"
+#include "coins/coin_manager.hpp"
+#include "frontend/sound_manager.hpp"
 #include "platform/core/engine.hpp"
 
 void AdTimer::on_create() {
@@ -30,12 +32,16 @@ void AdTimer::OpenPopup() {
 
 void AdTimer::ClickContinue() {
   engine().clock().set_time_scale(1.0f);
-  // TODO(ads): button sound through SoundManager once it is on main.
+  if (SoundManager::Instance) SoundManager::Instance->PlaybtnSound();
   if (AdsManager::Instance) {
     AdsManager::Instance->Hide_BannerAd_Medium();
     AdsManager::Instance->ShowInterstitialAd();
   }
   if (LevelPopup) LevelPopup->set_active(false);
   waittoreset = false;
-  // TODO(ads): 10 coins through CoinManager::instance->CoinAnimation once it is on main.
+  // Paid whether or not an interstitial was shown.
+  if (CoinManager::instance)
+    CoinManager::instance->CoinAnimation(kContinueCoins, glm::vec2(0.0f, 0.0f), ProcessType::Add,
+                                         AnimWay::Coins, true, true, 0, AnimType::CoinAnim,
+                                         Animation_Set::Original);
 }
