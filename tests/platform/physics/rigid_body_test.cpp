@@ -111,3 +111,55 @@ TEST(RigidBody, VelocityImpulseAndGravitySwitch) {
 
 }  // namespace
 }  // namespace dd::test
+
+namespace dd::test {
+namespace {
+
+TEST(RigidBody, WorksWhicheverComponentComesFirstAndTriggersStopNothing) {
+  PhysicsScene s;
+  Soup soup;
+  soup.ground(0.0f, {-5, -5}, {5, 5}, 1.0f);
+  s.surface("Ground", soup);
+  // A trigger box in the way: rays see it, bodies fall through it.
+  auto* gate = s.object("Gate", {0, 2, 0})->add_component<BoxCollider>();
+  gate->size = {10, 0.2f, 10};
+  gate->is_trigger = true;
+
+  SceneObject* a = s.object("BodyFirst", {-2, 4, 0}, layer::Item);
+  auto* ra = a->add_component<RigidBody>();
+  a->add_component<SphereCollider>()->radius = 0.25f;
+  SceneObject* b = s.object("ColliderFirst", {2, 4, 0}, layer::Item);
+  b->add_component<SphereCollider>()->radius = 0.25f;
+  auto* rb = b->add_component<RigidBody>();
+  s.run(3.0);
+  for (RigidBody* r : {ra, rb}) {
+    EXPECT_NEAR(r->transform().position().y, 0.25f, 0.03f) << r->object().name;
+    ASSERT_NE(r->collider(), nullptr);
+    EXPECT_EQ(r->collider()->attached_rigidbody(), r);
+  }
+  EXPECT_EQ(s.world().raycast({0, 5, 0}, {0, -1, 0}, 10.0f, kAllLayers)->collider, gate);
+
+  // Taking the body off leaves a static collider where the object is.
+  rb->destroy();
+  s.run(0.1);
+  auto hit = s.world().raycast({2, 5, 0}, {0, -1, 0}, 10.0f, layer_bit(layer::Item));
+  ASSERT_TRUE(hit);
+  EXPECT_EQ(hit->object, b);
+  EXPECT_EQ(hit->collider->attached_rigidbody(), nullptr);
+}
+
+TEST(RigidBody, SurfaceCollidersCannotBeSimulated) {
+  PhysicsScene s;
+  Soup soup;
+  soup.box({-1, -1, -1}, {1, 1, 1});
+  MeshCollider* rock = s.surface("Rock", soup, {0, 5, 0});
+  LogCapture log;
+  rock->object().add_component<RigidBody>();
+  s.run(1.0);
+  EXPECT_TRUE(
+      log.has_warning("physics: Rock has a surface collider, which cannot be simulated; it stays kinematic"));
+  EXPECT_FLOAT_EQ(rock->transform().position().y, 5.0f);
+}
+
+}  // namespace
+}  // namespace dd::test
