@@ -1,12 +1,16 @@
-// digdeep: parses the command line and runs the game (window or headless).
+// digdeep: parses the command line and runs the game (a window where there is a display, headless
+// with the bot otherwise).
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/options.hpp"
-#include "platform/core/engine.hpp"
-#include "platform/core/log.hpp"
-#include "platform/files/files.hpp"
+#include "app/runner.hpp"
+
+#ifdef DD_HAVE_CLIENT
+#include "client/window_main.hpp"
+#endif
 
 int main(int argc, char** argv) {
   std::vector<std::string> args(argv + 1, argv + argc);
@@ -15,18 +19,29 @@ int main(int argc, char** argv) {
     std::fprintf(stderr, "digdeep: %s\n", parsed.error.c_str());
     return 2;
   }
-  const auto& o = parsed.options;
+  dd::app::Options o = parsed.options;
   if (o.help) {
     std::fputs(dd::app::help_text().c_str(), stdout);
     return 0;
   }
-  dd::EngineConfig cfg;
-  cfg.data_dir = o.data_dir.empty() ? dd::default_data_dir() : o.data_dir;
-  cfg.seed = o.seed;
-  dd::Engine engine(cfg);
-  engine.scenes().add({"Placeholder", [](dd::Scene& s) { s.create("Camera"); }, nullptr});
-  engine.scenes().load(0);
-  engine.run_frames(60);
-  dd::Log::line("digdeep: headless placeholder scene ran 60 frames; the game scenes are not built yet");
-  return 0;
+#ifdef DD_HAVE_CLIENT
+  if (!o.headless) dd::app::set_window_runner(dd::client::run_window);
+#endif
+  // Without flags and without a window the game plays itself.
+  if (args.empty()) {
+#ifdef DD_HAVE_CLIENT
+    bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+#else
+    bool display = false;
+#endif
+    if (!display) {
+      o.headless = true;
+      o.autoplay = true;
+    }
+  }
+  if (o.headless && !o.screenshot.empty()) {
+    std::fprintf(stderr, "digdeep: --screenshot needs the window (drop --headless)\n");
+    return 2;
+  }
+  return dd::app::run_game(o);
 }

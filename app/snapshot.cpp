@@ -1,0 +1,76 @@
+#include "app/snapshot.hpp"
+
+#include <variant>
+
+#include "ads/ads_snapshot.hpp"
+#include "app/player_access.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/files/files.hpp"
+#include "platform/physics/first_person_motor.hpp"
+#include "platform/prefs/preference_store.hpp"
+#include "platform/ui/ui_tree.hpp"
+#include "state/json_files_data.hpp"
+
+namespace dd::app {
+namespace {
+
+nlohmann::json vec(glm::vec3 v) {
+  return nlohmann::json::array({v.x, v.y, v.z});
+}
+
+nlohmann::json prefs_json(Engine& e) {
+  nlohmann::json out = nlohmann::json::object();
+  for (auto& [key, value] : PreferenceStore::of(e).listing())
+    std::visit([&](const auto& v) { out[key] = v; }, value);
+  return out;
+}
+
+nlohmann::json found_items_json() {
+  nlohmann::json out = nlohmann::json::array();
+  if (!JsonFiles_Data::instance) return out;
+  for (const Item_Data& d : JsonFiles_Data::instance->_Data.Items)
+    out.push_back({{"ItemName", d.ItemName}, {"Quantity", d.Quantity}, {"Price", d.Price}});
+  return out;
+}
+
+nlohmann::json player_json(Engine& e) {
+  FirstPersonMotor* p = find_player(e);
+  if (!p) return nullptr;
+  return {{"position", vec(p->transform().position())}, {"yaw", p->yaw()}, {"pitch", p->pitch()}};
+}
+
+nlohmann::json ui_json(Engine& e) {
+  nlohmann::json out = nlohmann::json::array();
+  for (const UiEntry& u : list_ui(e)) {
+    nlohmann::json j = {{"path", u.path}, {"active", u.active}, {"kind", u.info.kind}};
+    if (u.info.text) j["text"] = *u.info.text;
+    if (u.info.value) j["value"] = *u.info.value;
+    if (u.info.interactable) j["interactable"] = *u.info.interactable;
+    out.push_back(std::move(j));
+  }
+  return out;
+}
+
+}  // namespace
+
+nlohmann::json make_snapshot(Engine& e) {
+  nlohmann::json s;
+  s["scene"] = e.scenes().active_scene_name();
+  s["frame"] = e.frame();
+  s["game_time"] = e.clock().now();
+  s["time_scale"] = e.clock().time_scale();
+  s["prefs"] = prefs_json(e);
+  s["found_items"] = found_items_json();
+  s["player"] = player_json(e);
+  s["items"] = nlohmann::json::array();
+  s["ads"] = AdsSnapshot(e);
+  s["ui"] = ui_json(e);
+  return s;
+}
+
+bool write_snapshot(Engine& e, const std::filesystem::path& file, std::string* error) {
+  std::string text = make_snapshot(e).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  return write_file_atomic(file, text, error);
+}
+
+}  // namespace dd::app

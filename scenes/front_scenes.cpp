@@ -1,0 +1,184 @@
+// The scenes before the game: consent gate, splash, main menu and loading screen.
+#include "ads/ads_manager.hpp"
+#include "ads/consent_management_system.hpp"
+#include "coins/coin_manager.hpp"
+#include "frontend/loading.hpp"
+#include "frontend/main_menu_game.hpp"
+#include "frontend/menu_music.hpp"
+#include "frontend/settings.hpp"
+#include "frontend/sound_manager.hpp"
+#include "frontend/splash.hpp"
+#include "platform/anim/particle_effect.hpp"
+#include "platform/audio/audio_source.hpp"
+#include "platform/audio/clip_synth.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/core/template.hpp"
+#include "scenes/build_list.hpp"
+#include "scenes/game_content.hpp"
+#include "scenes/ui_kit.hpp"
+#include "state/json_files_data.hpp"
+
+namespace scenes {
+
+void add_game_scenes(dd::Engine& engine) {
+  auto& sm = engine.scenes();
+  sm.add({kConsentGate, build_consent_gate, nullptr});
+  sm.add({kSplash, build_splash, nullptr});
+  sm.add({kMainMenu, build_main_menu, nullptr});
+  sm.add({kLoading, build_loading, nullptr});
+  add_game_scene(engine);
+}
+
+void build_consent_gate(dd::Scene& scene) {
+  dd::SceneObject* ui = canvas(scene);
+  panel(ui, "Background", glm::vec4(0.1f, 0.08f, 0.05f, 1.0f));
+  label(ui, "Title", "DigDeep", {{0.5f, 0.4f}, {0, 0}, {800, 90}}, 72.0f)->bold = true;
+  label(ui, "Status", "Checking privacy settings...", {{0.5f, 0.6f}, {0, 0}, {800, 40}}, 26.0f);
+  scene.create("Consent")->add_component<ConsentManagementSystem>();
+}
+
+void ensure_persistent_services(dd::Scene& scene) {
+  dd::Engine& e = scene.engine();
+  if (!SoundManager::Instance) {
+    dd::SceneObject* o = scene.create("SoundManager");
+    auto& clips = dd::ClipLibrary::of(e);
+    auto* music = o->create_child("Music")->add_component<dd::AudioSource>();
+    auto* fx = o->create_child("Effects")->add_component<dd::AudioSource>();
+    auto* sm = o->add_component<SoundManager>();
+    sm->musicSource = music;
+    sm->btnClickSource = fx;
+    sm->btnclick = clips.get("click");
+    sm->GamePlay = clips.get("music_gameplay");
+    sm->Menu = clips.get("music_menu");
+  }
+  if (!JsonFiles_Data::instance) scene.create("JsonFiles_Data")->add_component<JsonFiles_Data>();
+  if (!CoinManager::instance) {
+    // The coin manager draws its flying coins on a canvas of its own, above every scene's UI.
+    dd::SceneObject* o = canvas(scene, "CoinManager", 50);
+    dd::SceneObject* home = o->create_child("Coins");
+    home->layer = dd::layer::UI;
+    auto* cm = o->add_component<CoinManager>();
+    cm->CoinsTemplate = dd::Template("Coin", [](dd::SceneObject& c) {
+      c.layer = dd::layer::UI;
+      auto* img = c.add_component<dd::Image>();
+      img->color = glm::vec4(1.0f, 0.82f, 0.2f, 1.0f);
+      img->sprite = "Circle";
+      img->raycast_target = false;
+      c.add_component<dd::UiRect>()->place({0.5f, 0.5f}, {0, 0}, {28, 28});
+    });
+    cm->CoinParticle = dd::Template("CoinShower", [](dd::SceneObject& c) {
+      auto* p = c.add_component<dd::ParticleEffect>();
+      p->start_color = glm::vec4(1.0f, 0.85f, 0.25f, 1.0f);
+      p->end_color = glm::vec4(1.0f, 0.85f, 0.25f, 0.0f);
+    });
+    cm->CoinSize = 1.0f;
+    cm->Spread = 0.5f;
+  }
+  if (!AdsManager::Instance) {
+    auto* ads = scene.create("AdsManager")->add_component<AdsManager>();
+    ads->Ad_Ids = house_ad_units();
+    ads->Test_Ads = false;
+  }
+}
+
+void build_splash(dd::Scene& scene) {
+  // The gate has finished (no ad is requested before consent): the services that live across loads
+  // come to life here and are moved to the persistent scene by their own start-up.
+  ensure_persistent_services(scene);
+  dd::SceneObject* ui = canvas(scene);
+  panel(ui, "Background", glm::vec4(0.12f, 0.09f, 0.05f, 1.0f));
+  label(ui, "Title", "DigDeep", {{0.5f, 0.38f}, {0, 0}, {900, 110}}, 96.0f)->bold = true;
+  label(ui, "Tagline", "Dig. Find. Sell. Dig deeper.", {{0.5f, 0.52f}, {0, 0}, {900, 40}}, 30.0f);
+  dd::Image* fill =
+      bar(ui, "Bar", {{0.5f, 0.8f}, {0, 0}, {700, 28}}, glm::vec4(0.95f, 0.7f, 0.2f, 1.0f), 0.0f);
+  scene.create("Splash")->add_component<Splash>()->fill = fill;
+}
+
+void build_main_menu(dd::Scene& scene) {
+  ensure_persistent_services(scene);  // a scenario may start here directly
+  dd::SceneObject* ui = canvas(scene);
+  panel(ui, "Background", glm::vec4(0.16f, 0.12f, 0.07f, 1.0f));
+  label(ui, "Title", "DigDeep", {{0.5f, 0.14f}, {0, 0}, {900, 100}}, 84.0f)->bold = true;
+
+  dd::SceneObject* menu_obj = scene.create("MainMenuGame");
+  auto* menu = menu_obj->add_component<MainMenuGame>();
+  dd::Ref<MainMenuGame> m(menu);
+  auto* settings = menu_obj->add_component<Settings>();
+  menu_obj->add_component<MenuMusic>();
+
+  // Panel 0: the main panel.
+  dd::SceneObject* main = panel(ui, "Main Panel", glm::vec4(0, 0, 0, 0), 0);
+  button(
+      main, "Play", "PLAY", {{0.5f, 0.42f}, {0, 0}, {320, 70}},
+      [m] {
+        if (m) m->LoadScene();
+      },
+      dd::Key::Enter);
+  button(main, "Settings", "SETTINGS", {{0.5f, 0.55f}, {0, 0}, {320, 56}}, [m] {
+    if (m) m->Openpanel(1);
+  });
+  button(main, "How To Play", "HOW TO PLAY", {{0.5f, 0.65f}, {0, 0}, {320, 56}}, [m] {
+    if (m) m->Openpanel(2);
+  });
+  button(main, "Rate", "RATE US", {{0.5f, 0.75f}, {-85, 0}, {150, 50}}, [m] {
+    if (m) m->RateUs();
+  });
+  button(main, "More", "MORE GAMES", {{0.5f, 0.75f}, {85, 0}, {150, 50}}, [m] {
+    if (m) m->Url("https://digdeep.example/games");
+  });
+  button(main, "Privacy", "PRIVACY", {{0.5f, 0.85f}, {0, 0}, {200, 40}}, [m] {
+    if (m) m->Url("https://digdeep.example/privacy");
+  });
+
+  // Panel 1: settings (volumes).
+  dd::SceneObject* set = panel(ui, "Settings Panel", kPanelColour, 160);
+  label(set, "Heading", "SETTINGS", {{0.5f, 0.12f}, {0, 0}, {600, 60}}, 48.0f);
+  label(set, "Music Label", "Music", {{0.5f, 0.35f}, {-220, 0}, {200, 40}}, 28.0f, dd::TextAlign::Left);
+  settings->musicSlider = slider(set, "Music", {{0.5f, 0.35f}, {80, 0}, {360, 30}});
+  label(set, "Sound Label", "Sound", {{0.5f, 0.5f}, {-220, 0}, {200, 40}}, 28.0f, dd::TextAlign::Left);
+  settings->volumeSlider = slider(set, "Sound", {{0.5f, 0.5f}, {80, 0}, {360, 30}});
+  button(
+      set, "Back", "BACK", {{0.5f, 0.8f}, {0, 0}, {220, 56}},
+      [m] {
+        if (m) m->BackBtn();
+      },
+      dd::Key::Escape);
+  set->set_active(false);
+
+  // Panel 2: how to play.
+  dd::SceneObject* how = panel(ui, "How To Play Panel", kPanelColour, 120);
+  label(how, "Heading", "HOW TO PLAY", {{0.5f, 0.1f}, {0, 0}, {600, 60}}, 48.0f);
+  label(how, "Text",
+        "Walk with W A S D and look with the mouse.\n"
+        "Press F for dig mode: the shovel digs wherever it points at the ground.\n"
+        "Dig down until treasure shows; clear the earth around it and it comes loose.\n"
+        "Press E to grab it. Tab opens the sell panel and the shop.\n"
+        "Sell your finds for coins and buy bigger shovels and bags.\n"
+        "Out of energy? R refills it for 10 coins, or watch an ad.",
+        {{0.5f, 0.47f}, {0, 0}, {860, 300}}, 26.0f);
+  button(
+      how, "Back", "BACK", {{0.5f, 0.85f}, {0, 0}, {220, 56}},
+      [m] {
+        if (m) m->BackBtn();
+      },
+      dd::Key::Escape);
+  how->set_active(false);
+
+  menu->Panels = {dd::Ref<dd::SceneObject>(main), dd::Ref<dd::SceneObject>(set),
+                  dd::Ref<dd::SceneObject>(how)};
+  settings->Panel = {};  // the menu's panels are switched by MainMenuGame; Settings binds the sliders
+}
+
+void build_loading(dd::Scene& scene) {
+  ensure_persistent_services(scene);
+  dd::SceneObject* ui = canvas(scene);
+  panel(ui, "Background", glm::vec4(0.1f, 0.08f, 0.05f, 1.0f));
+  label(ui, "Title", "Loading...", {{0.5f, 0.45f}, {0, 0}, {800, 70}}, 54.0f);
+  dd::Image* fill =
+      bar(ui, "Bar", {{0.5f, 0.62f}, {0, 0}, {700, 28}}, glm::vec4(0.95f, 0.7f, 0.2f, 1.0f), 0.0f);
+  label(ui, "Tip", "Tip: items come loose once the earth all around them is gone.",
+        {{0.5f, 0.75f}, {0, 0}, {1000, 40}}, 24.0f);
+  scene.create("Loading")->add_component<Loading>()->fillBar = fill;
+}
+
+}  // namespace scenes
