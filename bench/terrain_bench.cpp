@@ -11,6 +11,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene_object.hpp"
+#include "platform/physics/physics_world.hpp"
 #include "platform/terrain/terrain_dig_service.hpp"
 
 namespace dd {
@@ -63,7 +64,10 @@ struct GameTerrain {
                             auto l = game_terrain_layout();
                             auto* h = s.create("Terrain");
                             h->transform().set_position(l.terrain_position);
-                            h->add_component<HeightTerrain>()->data = game_height();
+                            h->layer = layer::Terrain;
+                            auto* ht = h->add_component<HeightTerrain>();
+                            ht->data = game_height();
+                            ht->hole_min = l.hole_min(), ht->hole_max = l.hole_max();
                             auto* o = s.create("Dig Terrain");
                             o->transform().set_position(l.volume.origin);
                             auto* st = o->add_component<TerrainDigSettings>();
@@ -188,6 +192,56 @@ void BM_DigQueuedFrame(benchmark::State& state) {
       static_cast<double>(frame_us.size()) / static_cast<double>(state.iterations());
 }
 BENCHMARK(BM_DigQueuedFrame)->UseManualTime()->Unit(benchmark::kMicrosecond);
+
+// A dug terrain: 300 holes of the shop's sizes scattered over the volume.
+GameTerrain& dug_game() {
+  static GameTerrain* g = [] {
+    auto* t = new GameTerrain();
+    auto pts = t->dig_points(300, 2.0f, 5);
+    for (size_t i = 0; i < pts.size(); ++i)
+      t->service->modify(pts[i], BrushType::Sphere, ActionType::Dig, 0, 0.5f,
+                         0.5f + static_cast<float>(i % 4) * 0.5f, 8.0f, false, false);
+    return t;
+  }();
+  return *g;
+}
+
+// Points `above` metres over the dug surface, found by a ray from the top of the volume.
+std::vector<glm::vec3> dug_surface_points(GameTerrain& g, uint64_t seed, float above) {
+  auto& w = PhysicsWorld::of(*g.engine);
+  auto pts = g.dig_points(1024, 2.0f, seed);
+  for (auto& p : pts) {
+    p.y = g.service->spec().origin.y + 32.0f;
+    p.y = w.raycast(p, {0, -1, 0}, 64, layer_bit(layer::Terrain))->point.y + above;
+  }
+  return pts;
+}
+
+// `query` answers yes or no at a point; reports how often it said yes.
+template <class Query>
+void run_queries(benchmark::State& state, const std::vector<glm::vec3>& pts, const char* counter,
+                 Query query) {
+  size_t i = 0, yes = 0;
+  for (auto _ : state) yes += query(pts[i++ % pts.size()]) ? 1 : 0;
+  state.counters[counter] = static_cast<double>(yes) / static_cast<double>(state.iterations());
+}
+
+void BM_OverlapSphereTerrain(benchmark::State& state) {
+  auto& g = dug_game();
+  auto& w = PhysicsWorld::of(*g.engine);
+  run_queries(state, dug_surface_points(g, 11, 0.0f), "touching",
+              [&w](glm::vec3 p) { return !w.overlap_sphere(p, 0.75f, layer_bit(layer::Terrain)).empty(); });
+}
+BENCHMARK(BM_OverlapSphereTerrain)->Unit(benchmark::kMicrosecond);
+
+void BM_RaycastShortTerrain(benchmark::State& state) {
+  auto& g = dug_game();
+  auto& w = PhysicsWorld::of(*g.engine);
+  run_queries(state, dug_surface_points(g, 13, 0.3f), "hit", [&w](glm::vec3 p) {
+    return w.raycast(p, {0, -1, 0}, 0.5f, layer_bit(layer::Terrain)).has_value();
+  });
+}
+BENCHMARK(BM_RaycastShortTerrain)->Unit(benchmark::kMicrosecond);
 
 // Digs in `n` different surface chunks (one small dig at the middle of each chunk column).
 void dig_chunks(GameTerrain& g, int n) {

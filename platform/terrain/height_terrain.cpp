@@ -5,6 +5,7 @@
 #include <random>
 
 #include "platform/core/scene_object.hpp"
+#include "platform/physics/heightfield_collider.hpp"
 
 namespace dd {
 
@@ -83,7 +84,8 @@ struct ValueNoise {
 };
 }  // namespace
 
-HeightTerrainData generate_height_terrain(uint64_t seed, glm::vec3 size, int res, int alpha_res) {
+HeightTerrainData generate_height_terrain(uint64_t seed, glm::vec3 size, int res, int alpha_res, float mid,
+                                          float relief) {
   HeightTerrainData d;
   d.size = size;
   d.heightmap_resolution = std::max(res, 2);
@@ -96,8 +98,9 @@ HeightTerrainData generate_height_terrain(uint64_t seed, glm::vec3 size, int res
       float wx = static_cast<float>(x) / static_cast<float>(n - 1) * size.x;
       float wz = static_cast<float>(z) / static_cast<float>(n - 1) * size.z;
       // Broad hills of a few metres with a little detail, around the middle of the height range.
-      float h = 0.5f + 0.16f * hills.at(wx / 40.0f, wz / 40.0f) + 0.05f * detail.at(wx / 12.0f, wz / 12.0f) +
-                0.015f * detail.at(wx / 4.0f + 17.0f, wz / 4.0f);
+      float h = mid + relief * (0.16f * hills.at(wx / 40.0f, wz / 40.0f) +
+                                0.05f * detail.at(wx / 12.0f, wz / 12.0f) +
+                                0.015f * detail.at(wx / 4.0f + 17.0f, wz / 4.0f));
       d.heights[static_cast<size_t>(x + n * z)] = std::clamp(h, 0.0f, 1.0f);
     }
   d.layers = {{"Grass"}, {"Dirt"}, {"Sand"}, {"Rock"}};
@@ -108,7 +111,7 @@ HeightTerrainData generate_height_terrain(uint64_t seed, glm::vec3 size, int res
     for (int x = 0; x < d.alphamap_width; ++x) {
       float wx = (static_cast<float>(x) + 0.5f) / static_cast<float>(d.alphamap_width) * size.x;
       float wz = (static_cast<float>(z) + 0.5f) / static_cast<float>(d.alphamap_height) * size.z;
-      float h = d.height_at(wx, wz) / size.y;
+      float h = (d.height_at(wx, wz) / size.y - mid) / std::max(relief, 1e-3f) + 0.5f;
       float slope = 1.0f - d.normal_at(wx, wz).y;
       float w[4];
       w[terrain_layer::Sand] = std::clamp((0.44f - h) * 12.0f, 0.0f, 1.0f);
@@ -131,8 +134,23 @@ float HeightTerrain::height_at(glm::vec3 world) const {
   return p.y + data->height_at(world.x - p.x, world.z - p.z);
 }
 
+bool HeightTerrain::in_hole(float x, float z) const {
+  return hole_min != hole_max && x >= hole_min.x && x <= hole_max.x && z >= hole_min.y && z <= hole_max.y;
+}
+
 void HeightTerrain::on_create() {
-  // The heightfield collider is attached once physics provides it (see the collider commit).
+  if (!add_collider || get_component<HeightfieldCollider>()) return;
+  const int n = data->heightmap_resolution;
+  if (n < 2) return;
+  std::vector<float> h = data->heights;
+  glm::vec3 p = position();
+  for (int z = 0; z < n; ++z)
+    for (int x = 0; x < n; ++x) {
+      float wx = p.x + static_cast<float>(x) / static_cast<float>(n - 1) * data->size.x;
+      float wz = p.z + static_cast<float>(z) / static_cast<float>(n - 1) * data->size.z;
+      if (in_hole(wx, wz)) h[static_cast<size_t>(x + n * z)] = 0.0f;
+    }
+  object().add_component<HeightfieldCollider>()->set_heights(n, n, std::move(h), data->size);
 }
 
 }  // namespace dd

@@ -37,8 +37,10 @@ struct HeightTerrainData {
 };
 
 // Gentle rolling hills with grass, dirt, sand and rock layers; the same seed gives the same terrain.
+// `mid` is the mean height and `relief` scales the hills (both as fractions of size.y).
 HeightTerrainData generate_height_terrain(uint64_t seed, glm::vec3 size = {128.0f, 24.0f, 128.0f},
-                                          int heightmap_resolution = 129, int alphamap_resolution = 128);
+                                          int heightmap_resolution = 129, int alphamap_resolution = 128,
+                                          float mid = 0.5f, float relief = 1.0f);
 
 // The layer numbers of generated terrains.
 namespace terrain_layer {
@@ -52,6 +54,10 @@ class HeightTerrain : public Component {
  public:
   std::shared_ptr<const HeightTerrainData> data = std::make_shared<HeightTerrainData>();
   bool add_collider = true;  // heightfield collider on the object's layer, made when created
+  // Where the voxel terrain takes over (world x/z rectangle; empty when min == max): the heightfield
+  // drops to the terrain's base there so that it does not cover the dug ground, and the window leaves
+  // it undrawn.
+  glm::vec2 hole_min{0.0f}, hole_max{0.0f};
 
   glm::vec3 position() const;  // the object's world position: the terrain's min corner
   glm::vec3 size() const { return data->size; }
@@ -63,6 +69,7 @@ class HeightTerrain : public Component {
   const std::vector<TerrainLayer>& layers() const { return data->layers; }
   // World height of the surface below a world point.
   float height_at(glm::vec3 world) const;
+  bool in_hole(float world_x, float world_z) const;
 
  protected:
   void on_create() override;

@@ -12,6 +12,7 @@
 #include "platform/core/scene_object.hpp"
 #include "platform/files/files.hpp"
 #include "platform/gfx/renderer.hpp"
+#include "platform/physics/mesh_collider.hpp"
 #include "platform/terrain/chunk_file.hpp"
 #include "platform/terrain/terrain_workers.hpp"
 
@@ -19,6 +20,9 @@ namespace dd {
 
 HeightTerrain* TerrainChunk::terrain() const {
   return service_ ? service_->height_terrain.get() : nullptr;
+}
+MeshCollider* TerrainChunk::collider() const {
+  return get_component<MeshCollider>();
 }
 int TerrainChunk::material_type() const {
   return service_ ? service_->material_type() : 0;
@@ -271,12 +275,14 @@ void TerrainDigService::apply_mesh(ChunkMeshData& m, uint64_t ticket) {
     o->layer = settings ? settings->collision_layer : layer::Terrain;
     o->add_component<MeshFilter>();
     o->add_component<MeshRenderer>()->set_shared_material(chunk_material);
+    o->add_component<MeshCollider>();
     ch = o->add_component<TerrainChunk>();
     ch->coord_ = m.chunk;
     ch->service_ = this;
     slot.chunk = ch;
   }
   if (auto* f = ch->get_component<MeshFilter>()) f->shared_mesh = m.mesh;
+  if (auto* c = ch->get_component<MeshCollider>()) c->set_grid(m.grid);
   ch->mesh_ = std::move(m.mesh);
   ch->grid_ = std::move(m.grid);
 }

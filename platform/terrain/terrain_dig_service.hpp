@@ -20,6 +20,7 @@
 
 namespace dd {
 
+class MeshCollider;
 class TerrainDigService;
 
 // The service's settings object: what the texture probe and the scene read. Set before the scene is
@@ -34,12 +35,14 @@ class TerrainDigSettings : public Component {
 };
 
 // One chunk of the dug terrain: its mesh (submesh 0 numbered like the collision grid's triangles) and
-// the terrain it belongs to. Its object also carries a MeshFilter and MeshRenderer showing that mesh.
+// the terrain it belongs to. Its object also carries a MeshFilter and MeshRenderer showing that mesh
+// and a MeshCollider over the grid (on the settings' collision layer).
 class TerrainChunk : public Component {
  public:
   glm::ivec3 coord() const { return coord_; }
   const std::shared_ptr<Mesh>& mesh() const { return mesh_; }
   const std::shared_ptr<const TriangleGrid>& grid() const { return grid_; }
+  MeshCollider* collider() const;
   TerrainDigService* service() const { return service_.get(); }
   // The height terrain whose layers the chunk's texture weights refer to (null when there is none).
   HeightTerrain* terrain() const;

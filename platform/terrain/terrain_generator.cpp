@@ -101,7 +101,8 @@ GameTerrainLayout game_terrain_layout() {
 }
 
 HeightTerrainData generate_game_height_terrain(const GameTerrainLayout& l) {
-  return generate_height_terrain(l.seed, l.terrain_size, l.heightmap_resolution, l.alphamap_resolution);
+  return generate_height_terrain(l.seed, l.terrain_size, l.heightmap_resolution, l.alphamap_resolution,
+                                 l.terrain_mid, l.terrain_relief);
 }
 
 std::any prepare_terrain(const TerrainVolumeSpec& spec, const TerrainSource& source, LoadProgress& progress) {

@@ -29,16 +29,21 @@ struct TerrainSource {
   float flat_height = 0.0f;  // world height of the flat ground without a terrain
 };
 
-// The game's ground: a height terrain of 128 x 24 x 128 m with gentle hills (fixed seed) and, in its
-// middle, a diggable volume of 80 x 32 x 80 m (10 x 4 x 10 chunks of 0.25 m voxels) reaching from
-// below the deepest valley to above the highest hill; the mean ground height lies in the middle of a
-// chunk layer, so most digs stay within one layer of chunks.
+// The game's ground: a height terrain of 128 x 32 x 128 m with gentle hills (fixed seed) and, in its
+// middle, a diggable volume of 80 x 32 x 80 m (10 x 4 x 10 chunks of 0.25 m voxels) from the
+// terrain's base up. The mean ground height lies in the middle of a chunk layer, so most digs stay
+// within one layer of chunks; the height terrain's heightfield drops to its base over the volume.
 struct GameTerrainLayout {
   uint64_t seed = 20251;
-  glm::vec3 terrain_position{-64.0f, 0.0f, -64.0f};
-  glm::vec3 terrain_size{128.0f, 24.0f, 128.0f};
+  glm::vec3 terrain_position{-64.0f, -8.0f, -64.0f};
+  glm::vec3 terrain_size{128.0f, 32.0f, 128.0f};
+  float terrain_mid = 0.625f, terrain_relief = 0.75f;
   int heightmap_resolution = 257, alphamap_resolution = 256;
   TerrainVolumeSpec volume{{-40.0f, -8.0f, -40.0f}, {10, 4, 10}, 0.25f, 0};
+  glm::vec2 hole_min() const { return {volume.origin.x, volume.origin.z}; }
+  glm::vec2 hole_max() const {
+    return hole_min() + glm::vec2(volume.chunks.x, volume.chunks.z) * (kChunkSize * volume.voxel_size);
+  }
 };
 GameTerrainLayout game_terrain_layout();
 HeightTerrainData generate_game_height_terrain(const GameTerrainLayout& layout = game_terrain_layout());
