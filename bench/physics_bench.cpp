@@ -16,6 +16,7 @@
 #include "platform/physics/character_controller.hpp"
 #include "platform/physics/mesh_collider.hpp"
 #include "platform/physics/physics_world.hpp"
+#include "platform/physics/rigid_body.hpp"
 
 namespace {
 
@@ -167,5 +168,47 @@ void BM_CharacterMove(benchmark::State& state) {
   }
 }
 BENCHMARK(BM_CharacterMove)->Unit(benchmark::kMicrosecond);
+
+}  // namespace
+
+namespace {
+
+// Bringing 300 chunk colliders (children of one terrain object) and 50 kinematic items up to date
+// after something moved: paid once per frame by the first query.
+void BM_PhysicsSyncAfterMove(benchmark::State& state) {
+  dd::Log::set_stderr(false);
+  dd::Engine engine;
+  auto grid = chunk();
+  dd::SceneObject* mover = nullptr;
+  int i =
+      engine.scenes().add({"Bench",
+                           [&](dd::Scene& s) {
+                             dd::SceneObject* terrain = s.create("Terrain");
+                             for (int k = 0; k < 300; ++k) {
+                               dd::SceneObject* o = s.create("Chunk", terrain);
+                               o->layer = dd::layer::Terrain;
+                               o->transform().set_local_position({8.0f * (k % 20), 0.0f, 8.0f * (k / 20)});
+                               o->add_component<dd::MeshCollider>()->set_grid(grid);
+                             }
+                             for (int k = 0; k < 50; ++k) {
+                               dd::SceneObject* o = s.create("Item");
+                               o->transform().set_position({1.0f * k, -1.0f, 3.0f});
+                               o->add_component<dd::BoxCollider>();
+                               o->add_component<dd::RigidBody>()->set_is_kinematic(true);
+                             }
+                             mover = s.create("Player");
+                           },
+                           nullptr});
+  engine.scenes().load(i);
+  engine.run_frames(2);
+  auto& world = dd::PhysicsWorld::of(engine);
+  float x = 0.0f;
+  for (auto _ : state) {
+    mover->transform().set_position({x += 0.01f, 0.0f, 0.0f});
+    world.sync();
+  }
+  state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(world.collider_count()));
+}
+BENCHMARK(BM_PhysicsSyncAfterMove)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
