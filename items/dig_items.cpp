@@ -10,6 +10,7 @@
 #include "platform/physics/rigid_body.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "render/object_outline.hpp"
+#include "selling/sell_menu.hpp"
 #include "state/pref_keys.hpp"
 
 glm::vec3 DigItems::test_centre() const {
@@ -78,6 +79,10 @@ void DigItems::PickItem() {
     OtherInteract.invoke();
     return;
   }
+  if (SellMenu* sell = SellMenu::instance.get())
+    sell->PickItem(ItemName);
+  else
+    dd::Log::warning("Items: no sell panel; " + ItemName + " is picked up unrecorded");
   store_phase(kPicked);
   object().set_active(false);
 }

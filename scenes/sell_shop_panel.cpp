@@ -1,0 +1,270 @@
+// The sell-and-shop panel of the game scene, and the shop's catalogue.
+#include "scenes/sell_shop_panel.hpp"
+
+#include <string>
+
+#include "digging/dig_tool.hpp"
+#include "digging/showel_particle.hpp"
+#include "items/item_detect.hpp"
+#include "platform/audio/audio_source.hpp"
+#include "platform/audio/clip_synth.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/core/layers.hpp"
+#include "platform/core/scene_object.hpp"
+#include "platform/gfx/material_library.hpp"
+#include "platform/gfx/primitives.hpp"
+#include "platform/gfx/renderer.hpp"
+#include "platform/indicator/indicator_marker.hpp"
+#include "platform/ui/scroll_view.hpp"
+#include "platform/ui/view_3d.hpp"
+#include "scenes/game_content.hpp"
+#include "scenes/ui_kit.hpp"
+#include "selling/item_sell.hpp"
+#include "shop/shop_item.hpp"
+
+namespace scenes {
+
+const std::vector<ItemValues>& shovel_catalogue() {
+  // Id, Price, ItemName, Radius (cm shown), EnergyUse (per dig), digval (dig size), isShovel
+  static const std::vector<ItemValues> list{
+      {1, 0, "Rusty Shovel", 50, 5, 0.5f, true},        {2, 150, "Iron Shovel", 65, 4, 0.65f, true},
+      {3, 400, "Steel Spade", 80, 4, 0.8f, true},       {4, 900, "Golden Shovel", 100, 3, 1.0f, true},
+      {5, 2000, "Diamond Digger", 125, 2, 1.25f, true},
+  };
+  return list;
+}
+
+const std::vector<ItemValues>& bag_catalogue() {
+  // Id, Price, ItemName, Radius (capacity), EnergyUse (maximum energy), digval (unused), isShovel
+  static const std::vector<ItemValues> list{
+      {1, 0, "Pouch", 5, 100, 0.0f, false},
+      {2, 120, "Satchel", 8, 130, 0.0f, false},
+      {3, 350, "Backpack", 12, 160, 0.0f, false},
+      {4, 800, "Rucksack", 16, 200, 0.0f, false},
+      {5, 1800, "Expedition Pack", 24, 260, 0.0f, false},
+  };
+  return list;
+}
+
+namespace {
+
+const glm::vec4 kAreaColour{0.16f, 0.13f, 0.1f, 0.95f};
+const glm::vec4 kRowColour{0.26f, 0.21f, 0.15f, 1.0f};
+const glm::vec4 kTabColour{0.4f, 0.32f, 0.22f, 1.0f};
+const glm::vec4 kSelectedColour{0.98f, 0.78f, 0.3f, 1.0f};
+const glm::vec4 kGreen{0.35f, 0.75f, 0.35f, 1.0f};
+
+// A rect of `size` whose centre sits at (x, y) from its parent's top-left corner.
+Place at(float x, float y, float w, float h) {
+  return {{0.0f, 0.0f}, {x - w * 0.5f, y - h * 0.5f}, {w, h}};
+}
+
+// A part of a preview model: a primitive with its own instance of the default material.
+void model_part(dd::SceneObject& parent, const std::string& name, dd::MeshPtr mesh, glm::vec3 position,
+                glm::vec4 colour) {
+  dd::SceneObject* part = parent.create_child(name);
+  part->transform().set_local_position(position);
+  part->add_component<dd::MeshFilter>()->shared_mesh = std::move(mesh);
+  auto* renderer = part->add_component<dd::MeshRenderer>();
+  if (dd::MaterialPtr base = dd::MaterialLibrary::of(parent.engine()).load("Materials/Default")) {
+    dd::MaterialPtr m = base->instance();
+    m->set_color("_Color", colour);
+    renderer->set_shared_material(m);
+  }
+}
+
+const glm::vec4& tier_colour(int id) {
+  static const glm::vec4 colours[] = {{0.55f, 0.35f, 0.2f, 1.0f},
+                                      {0.55f, 0.57f, 0.6f, 1.0f},
+                                      {0.78f, 0.82f, 0.88f, 1.0f},
+                                      {1.0f, 0.8f, 0.2f, 1.0f},
+                                      {0.45f, 0.9f, 1.0f, 1.0f}};
+  const int i = id < 1 ? 0 : (id > 5 ? 4 : id - 1);
+  return colours[i];
+}
+
+dd::Template shovel_model(const ItemValues& v) {
+  const glm::vec4 blade = tier_colour(v.Id);
+  const float width = 0.22f + 0.02f * static_cast<float>(v.Id);
+  return dd::Template(v.ItemName, [blade, width](dd::SceneObject& o) {
+    model_part(o, "Handle", dd::make_cylinder(0.035f, 1.1f), {0.0f, 0.25f, 0.0f}, {0.45f, 0.3f, 0.16f, 1.0f});
+    model_part(o, "Grip", dd::make_cylinder(0.06f, 0.18f), {0.0f, 0.82f, 0.0f}, {0.2f, 0.2f, 0.2f, 1.0f});
+    model_part(o, "Blade", dd::make_cube({width, 0.36f, 0.04f}), {0.0f, -0.45f, 0.0f}, blade);
+  });
+}
+
+dd::Template bag_model(const ItemValues& v) {
+  const glm::vec4 cloth = tier_colour(v.Id);
+  const float radius = 0.28f + 0.04f * static_cast<float>(v.Id);
+  return dd::Template(v.ItemName, [cloth, radius](dd::SceneObject& o) {
+    model_part(o, "Sack", dd::make_sphere(radius), {0.0f, 0.0f, 0.0f}, cloth);
+    model_part(o, "Neck", dd::make_cylinder(radius * 0.45f, 0.2f), {0.0f, radius + 0.05f, 0.0f},
+               cloth * 0.8f);
+    model_part(o, "Tie", dd::make_cylinder(radius * 0.5f, 0.05f), {0.0f, radius, 0.0f},
+               {0.3f, 0.2f, 0.1f, 1.0f});
+  });
+}
+
+// One row of the sell list: name, quantity, unit price, total and its sell button.
+dd::Template sell_row_template() {
+  return dd::Template("ItemRow", [](dd::SceneObject& o) {
+    o.layer = dd::layer::UI;
+    o.add_component<dd::UiRect>()->size = {500.0f, 52.0f};
+    o.add_component<dd::Image>()->color = kRowColour;
+    auto* row = o.add_component<ItemSell>();
+    row->_name = label(&o, "Name", "", at(100, 26, 190, 44), 22.0f, dd::TextAlign::Left);
+    row->_quantity = label(&o, "Quantity", "x0", at(232, 26, 60, 44), 22.0f);
+    row->_price = label(&o, "Price", "$0", at(300, 26, 70, 44), 22.0f);
+    row->_totalPrice = label(&o, "Total", "$0", at(375, 26, 80, 44), 22.0f);
+    row->SellBtn = button(&o, "SellBtn", "SELL", at(458, 26, 76, 40), nullptr, dd::Key::Unknown, kGreen);
+  });
+}
+
+dd::AudioSource* effects_source(dd::SceneObject* o) {
+  return o->create_child("Audio")->add_component<dd::AudioSource>();
+}
+
+}  // namespace
+
+SellShopPanel build_sell_shop_panel(dd::SceneObject* canvas, const SellShopRefs& refs) {
+  dd::Engine& engine = canvas->engine();
+  auto& clips = dd::ClipLibrary::of(engine);
+  dd::SceneObject* root = panel(canvas, "SellShop", glm::vec4(0.03f, 0.03f, 0.03f, 0.6f));
+
+  // ---- the sell list ----
+  dd::SceneObject* area = rect(root, "Sell", at(330, 375, 580, 610));
+  area->add_component<dd::Image>()->color = kAreaColour;
+  label(area, "Heading", "SELL YOUR FINDS", at(290, 34, 540, 44), 32.0f)->bold = true;
+  label(area, "Columns", "Item                               Qty      Each      Total", at(290, 70, 540, 24),
+        18.0f, dd::TextAlign::Left);
+  dd::SceneObject* rows = rect(area, "Rows", at(290, 310, 540, 430));
+  rows->add_component<dd::Image>()->color = glm::vec4(0.0f, 0.0f, 0.0f, 0.25f);
+  auto* scroll = rows->add_component<dd::ScrollView>();
+  dd::SceneObject* content = rect(rows, "Content", {{0, 0}, {0, 0}, {540, 0}});
+  content->add_component<dd::LayoutGroup>()->spacing = 6.0f;
+  scroll->set_content(content);
+  dd::Label* total = label(area, "TotalAmount", "Total Amount : $0", at(290, 550, 540, 36), 28.0f);
+  total->bold = true;
+
+  auto* sell = area->add_component<SellMenu>();
+  for (const ItemKind& kind : item_kinds()) sell->AllItems_Data.push_back({kind.name, kind.price});
+  sell->Indicate = refs.sell_marker;
+  sell->Template = sell_row_template();
+  sell->_parent = content;
+  sell->TotalAmount = total;
+  sell->_fillBag = refs.detect;
+  sell->_source = effects_source(area);
+  sell->_clip = {clips.get("coins"), clips.get("sale")};
+  dd::Ref<SellMenu> sell_ref(sell);
+  button(
+      area, "SellAll", "SELL ALL", at(290, 590, 220, 40),
+      [sell_ref] {
+        if (!sell_ref) return;
+        sell_ref->PlayBtnSound();
+        sell_ref->SellAllItems();
+      },
+      dd::Key::Unknown, kGreen);
+
+  // ---- the shop ----
+  dd::SceneObject* shop_area = rect(root, "Shop", at(960, 375, 620, 610));
+  shop_area->add_component<dd::Image>()->color = kAreaColour;
+  auto* shop = shop_area->add_component<Shop>();
+  dd::Ref<Shop> shop_ref(shop);
+
+  auto tab = [&](const std::string& name, const std::string& caption, float x) {
+    dd::Button* b = button(shop_area, name, "", at(x, 34, 140, 46), nullptr, dd::Key::Unknown, kTabColour);
+    // The first child is the tab's selected look, shown while its list is.
+    image(&b->object(), "Selected", {{0.5f, 0.5f}, {0, 0}, {140, 46}}, kSelectedColour)->raycast_target =
+        false;
+    dd::Label* l = label(&b->object(), "Text", caption, {{0.5f, 0.5f}, {0, 0}, {140, 46}}, 24.0f);
+    l->color = glm::vec4(0.1f, 0.07f, 0.03f, 1.0f);
+    l->bold = true;
+    return b;
+  };
+  shop->ShovelBtn = tab("ShovelBtn", "SHOVELS", 85);
+  shop->BagBtn = tab("BagBtn", "BAGS", 235);
+  shop->BagBtn->object().child(0)->set_active(false);
+
+  button(
+      shop_area, "FreeCoins", "FREE COINS +100", at(510, 34, 200, 46),
+      [shop_ref] {
+        if (shop_ref) shop_ref->RewardedCoins();
+      },
+      dd::Key::Unknown, kGreen);
+
+  dd::SceneObject* list = rect(shop_area, "List", at(130, 330, 240, 540));
+  list->add_component<dd::Image>()->color = glm::vec4(0.0f, 0.0f, 0.0f, 0.25f);
+  auto* list_scroll = list->add_component<dd::ScrollView>();
+  shop->_scroll = list_scroll;
+
+  auto entries = [&](const std::string& name, const std::vector<ItemValues>& catalogue, bool shovels) {
+    dd::SceneObject* c = rect(list, name, {{0, 0}, {0, 0}, {240, 0}});
+    c->add_component<dd::LayoutGroup>()->spacing = 6.0f;
+    for (const ItemValues& v : catalogue) {
+      dd::Button* b = button(c, (shovels ? "Shovel" : "Bag") + std::to_string(v.Id), "",
+                             {{0, 0}, {0, 0}, {224, 92}}, nullptr, dd::Key::Unknown, kRowColour);
+      dd::SceneObject* e = &b->object();
+      auto* item = e->add_component<ShopItem>();
+      item->_manager = shop;
+      item->Data = v;
+      item->isDefaultUnlocked = v.Id == 1;
+      item->Display_template = shovels ? shovel_model(v) : bag_model(v);
+      dd::Image* frame =
+          image(e, "Frame", {{0.5f, 0.5f}, {0, 0}, {224, 92}}, glm::vec4(1.0f, 0.85f, 0.3f, 0.3f));
+      frame->raycast_target = false;
+      frame->object().set_active(false);
+      item->Outline_obj = &frame->object();
+      label(e, "Name", v.ItemName, at(112, 24, 210, 34), 22.0f)->bold = true;
+      dd::Image* price =
+          image(e, "PriceBadge", at(112, 64, 120, 32), glm::vec4(0.1f, 0.08f, 0.05f, 0.9f), "RoundedRect");
+      price->raycast_target = false;
+      item->Price_obj = &price->object();
+      item->PriceTxt = label(&price->object(), "PriceTxt", std::to_string(v.Price),
+                             {{0.5f, 0.5f}, {0, 0}, {120, 32}}, 22.0f);
+      item->PriceTxt->color = kSelectedColour;
+      dd::Label* owned = label(e, "OwnedBadge", "OWNED", at(112, 64, 120, 32), 20.0f);
+      owned->color = kGreen;
+      item->UnlockObj = &owned->object();
+    }
+    return c;
+  };
+  shop->ShovelContent = entries("Shovels", shovel_catalogue(), true);
+  shop->BagContent = entries("Bags", bag_catalogue(), false);
+  shop->BagContent->set_active(false);
+  list_scroll->set_content(shop->ShovelContent.get());
+
+  auto* preview = rect(shop_area, "Preview", at(455, 190, 300, 220))->add_component<dd::View3D>();
+  preview->background = glm::vec4(0.08f, 0.1f, 0.12f, 1.0f);
+  preview->camera_distance = 2.6f;
+  shop->ItemDisplay = preview;
+  shop->Display_txt = label(shop_area, "Display_txt", "", at(375, 375, 150, 130), 22.0f, dd::TextAlign::Left);
+  shop->DisplayInfo_txt =
+      label(shop_area, "DisplayInfo_txt", "", at(530, 375, 170, 130), 22.0f, dd::TextAlign::Left);
+
+  dd::Button* buy = button(shop_area, "PriceBtn", "0", at(455, 500, 220, 56), nullptr);
+  shop->PriceBtn = buy;
+  shop->Price_txt = buy->object().find("Text")->get_component<dd::Label>();
+  dd::Button* equip =
+      button(shop_area, "EquipBtn", "Equip", at(455, 500, 220, 56), nullptr, dd::Key::Unknown, kGreen);
+  shop->EquipBtn = equip;
+  shop->Equip_txt = equip->object().find("Text")->get_component<dd::Label>();
+  buy->object().set_active(false);
+  equip->object().set_active(false);
+
+  shop->_source = effects_source(shop_area);
+  shop->_clips = {clips.get("click"), clips.get("purchase")};
+  for (dd::SceneObject* m : refs.shovel_models) shop->Shovel.emplace_back(m);
+  shop->_dig = refs.dig;
+  shop->_shovelEng = refs.shovel;
+  shop->_bagCap = refs.detect;
+
+  // ---- closing ----
+  dd::Ref<ShowelParticle> shovel_ref(refs.shovel);
+  button(root, "Close", "CLOSE", at(1195, 34, 140, 46), [shovel_ref] {
+    if (shovel_ref) shovel_ref->SellShopPanel(false);
+  });
+
+  return {root, sell, shop};
+}
+
+}  // namespace scenes
