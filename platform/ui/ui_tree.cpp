@@ -27,11 +27,11 @@ UiInfo describe_ui(const SceneObject& object) {
   return info;
 }
 
-namespace {
 bool is_view_stage(const SceneObject& o) {
   return o.name == View3D::kStageName && o.parent() && o.parent()->get_component<View3D>();
 }
 
+namespace {
 void walk(const SceneObject& o, const std::string& prefix, std::vector<UiEntry>& out) {
   std::string path = prefix.empty() ? o.name : prefix + "/" + o.name;
   out.push_back({path, o.active_in_hierarchy(), describe_ui(o), const_cast<SceneObject*>(&o)});
@@ -39,7 +39,8 @@ void walk(const SceneObject& o, const std::string& prefix, std::vector<UiEntry>&
     if (!ch->is_destroying() && !is_view_stage(*ch)) walk(*ch, path, out);
 }
 
-// Canvases that are not inside another canvas, in scene order.
+}  // namespace
+
 std::vector<Canvas*> root_canvases(Engine& engine) {
   std::vector<Canvas*> out;
   for (Canvas* c : engine.find_components<Canvas>(true)) {
@@ -49,7 +50,6 @@ std::vector<Canvas*> root_canvases(Engine& engine) {
   }
   return out;
 }
-}  // namespace
 
 std::vector<UiEntry> list_ui(const Canvas& canvas) {
   std::vector<UiEntry> out;
@@ -78,13 +78,13 @@ SceneObject* find_ui(Engine& engine, std::string_view path) {
   return nullptr;
 }
 
-namespace {
 bool takes_pointer(const SceneObject& o) {
   if (o.get_component<Button>() || o.get_component<Slider>() || o.get_component<ScrollView>()) return true;
   auto* image = o.get_component<Image>();
   return image && image->raycast_target && image->is_active_and_enabled();
 }
 
+namespace {
 void pick_in(const SceneObject& o, const glm::vec2& pixel, SceneObject*& hit) {
   if (!o.active_in_hierarchy() || o.is_destroying() || is_view_stage(o)) return;
   if (auto* rect = o.get_component<UiRect>(); rect && takes_pointer(o) && rect->screen_rect().contains(pixel))

@@ -31,6 +31,14 @@ std::vector<UiEntry> list_ui(Engine& engine);
 // The object at a UI path (first match, inactive objects included), or nullptr.
 SceneObject* find_ui(Engine& engine, std::string_view path);
 
+// Canvases that are not inside another canvas: the active scene's, then those kept across loads.
+std::vector<Canvas*> root_canvases(Engine& engine);
+// Whether an object takes pointer input: a button, slider or scroll view, or an enabled image that is
+// a raycast target (and so blocks the pointer from what lies below).
+bool takes_pointer(const SceneObject& object);
+// True for the inactive object a View3D keeps its 3D copy under.
+bool is_view_stage(const SceneObject& object);
+
 // The topmost active UI object under a screen pixel that takes pointer input (a button, slider or
 // scroll view, or an image marked as a raycast target), or nullptr. Canvases stack by sort order,
 // later siblings above earlier ones.
