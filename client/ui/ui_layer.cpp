@@ -377,7 +377,9 @@ struct UiLayer::State {
     Rect ring{p.x + 20 * ts, p.y + 20 * ts, 52 * ts, 52 * ts};
     painter.sprite("Circle", ring, {0.0f, 0.0f, 0.0f, 0.45f});
     float left = total > 0 ? static_cast<float>(std::clamp(ov.seconds_left / total, 0.0, 1.0)) : 0.0f;
-    painter.fan(ring.centre(), radial_fill_fan(ring, left, 0, false, true), {1.0f, 1.0f, 1.0f, 0.35f});
+    float inset = 5 * ts;
+    Rect arc{ring.x + inset, ring.y + inset, ring.w - 2 * inset, ring.h - 2 * inset};
+    painter.polyline(radial_fill_fan(arc, left, 0, false, true), {1.0f, 1.0f, 1.0f, 0.9f}, 3.5f * ts, false);
     painter.text(std::to_string(static_cast<int>(std::ceil(ov.seconds_left))), ring, 26 * ts,
                  TextAlign::Centre, white, true, false);
 

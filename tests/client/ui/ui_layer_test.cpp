@@ -1,0 +1,221 @@
+#include "client/ui/ui_layer.hpp"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <vector>
+
+#include "client/ui/ui_geometry.hpp"
+#include "platform/adnet/local_ad_network.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/gfx/screen.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/label.hpp"
+#include "platform/ui/scroll_view.hpp"
+#include "platform/ui/slider.hpp"
+#include "tests/support/test_engine.hpp"
+
+namespace dd::client {
+namespace {
+
+// A real OpenGL context in SDL's offscreen driver (no display needed), with the UI layer on it.
+class UiLayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video: " << SDL_GetError();
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+    SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+    window_ = SDL_CreateWindow("ui", 0, 0, 1280, 720, SDL_WINDOW_OPENGL);
+    if (window_) context_ = SDL_GL_CreateContext(window_);
+    if (!context_) GTEST_SKIP() << "no OpenGL 3.3 context: " << SDL_GetError();
+    ui_ = std::make_unique<UiLayer>(window_, context_);
+    scene_ = &t_.load("ui", [](Scene&) {});
+    canvas_ = scene_->create("Canvas");
+    canvas_->add_component<Canvas>();
+  }
+  void TearDown() override {
+    ui_.reset();
+    if (context_) SDL_GL_DeleteContext(context_);
+    if (window_) SDL_DestroyWindow(window_);
+    SDL_QuitSubSystem(SDL_INIT_VIDEO);
+  }
+
+  SceneObject* add(const char* name, glm::vec2 offset, glm::vec2 size, SceneObject* parent = nullptr) {
+    SceneObject* o = (parent ? parent : canvas_)->create_child(name);
+    o->add_component<UiRect>()->place({0, 0}, offset, size);
+    return o;
+  }
+
+  // One game frame and one drawn frame.
+  void frame() {
+    t_->run_frame();
+    glViewport(0, 0, 1280, 720);
+    glClearColor(0, 0, 0, 1);
+    glClear(GL_COLOR_BUFFER_BIT);
+    ui_->draw(*t_, {});
+  }
+
+  bool mouse(Uint32 type, glm::vec2 p, Uint8 button = SDL_BUTTON_LEFT) {
+    SDL_Event e{};
+    e.type = type;
+    if (type == SDL_MOUSEMOTION) {
+      e.motion.x = static_cast<Sint32>(p.x);
+      e.motion.y = static_cast<Sint32>(p.y);
+    } else {
+      e.button.button = button;
+      e.button.x = static_cast<Sint32>(p.x);
+      e.button.y = static_cast<Sint32>(p.y);
+    }
+    return ui_->process_event(e);
+  }
+  bool click(glm::vec2 p) {
+    bool down = mouse(SDL_MOUSEBUTTONDOWN, p);
+    bool up = mouse(SDL_MOUSEBUTTONUP, p);
+    return down && up;
+  }
+
+  // Pixels brighter than `level` in every channel inside a screen rect (origin top-left).
+  int bright_pixels(const Rect& r, int level = 200) {
+    int x = static_cast<int>(r.x), y = 720 - static_cast<int>(r.y + r.h);
+    int w = static_cast<int>(r.w), h = static_cast<int>(r.h);
+    std::vector<unsigned char> px(static_cast<size_t>(w * h * 4));
+    glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+    int n = 0;
+    for (size_t i = 0; i < px.size(); i += 4) n += px[i] > level && px[i + 1] > level && px[i + 2] > level;
+    return n;
+  }
+
+  test::TestEngine t_;
+  SDL_Window* window_ = nullptr;
+  SDL_GLContext context_ = nullptr;
+  std::unique_ptr<UiLayer> ui_;
+  Scene* scene_ = nullptr;
+  SceneObject* canvas_ = nullptr;
+};
+
+TEST_F(UiLayerTest, ClicksButtonsDragsSlidersAndScrollsLists) {
+  SceneObject* sell = add("Sell", {100, 100}, {240, 80});
+  sell->add_component<Image>()->color = {0.1f, 0.3f, 0.6f, 1.0f};
+  int sells = 0;
+  sell->add_component<Button>()->on_click.add([&] { ++sells; });
+  SceneObject* text = add("Text", {0, 0}, {240, 80}, sell);
+  text->add_component<Label>()->text = "Sell all";
+  SceneObject* locked = add("Locked", {400, 100}, {240, 80});
+  locked->add_component<Image>();
+  auto* locked_button = locked->add_component<Button>();
+  locked_button->interactable = false;
+  int locked_clicks = 0;
+  locked_button->on_click.add([&] { ++locked_clicks; });
+  SceneObject* volume = add("Volume", {100, 300}, {400, 30});
+  auto* slider = volume->add_component<Slider>();
+  slider->set_max_value(10);
+  std::vector<float> values;
+  slider->on_value_changed.add([&](float v) { values.push_back(v); });
+  SceneObject* list = add("List", {700, 300}, {300, 200});
+  auto* scroll = list->add_component<ScrollView>();
+  SceneObject* content = add("Content", {0, 0}, {300, 600}, list);
+  scroll->set_content(content);
+
+  frame();
+  // The label's text is drawn in white over the dark button.
+  EXPECT_GT(bright_pixels({100, 100, 240, 80}), 50);
+  EXPECT_EQ(bright_pixels({100, 180, 240, 80}), 0);
+
+  EXPECT_TRUE(click({220, 140}));  // on the label: the button's click
+  EXPECT_EQ(sells, 1);
+  EXPECT_TRUE(mouse(SDL_MOUSEBUTTONDOWN, {220, 140}));
+  EXPECT_TRUE(mouse(SDL_MOUSEBUTTONUP, {600, 600}));  // released elsewhere: no click
+  EXPECT_EQ(sells, 1);
+  EXPECT_TRUE(click({520, 140}));  // the UI takes it, but the button is not interactable
+  EXPECT_EQ(locked_clicks, 0);
+  EXPECT_FALSE(click({50, 600}));  // nothing there: the game's click
+  EXPECT_FALSE(mouse(SDL_MOUSEMOTION, {50, 600}));
+
+  EXPECT_TRUE(mouse(SDL_MOUSEBUTTONDOWN, {200, 315}));
+  EXPECT_TRUE(mouse(SDL_MOUSEMOTION, {400, 315}));
+  EXPECT_TRUE(mouse(SDL_MOUSEMOTION, {900, 700}));  // dragged past the end, far off the bar
+  EXPECT_TRUE(mouse(SDL_MOUSEBUTTONUP, {900, 700}));
+  EXPECT_EQ(values, (std::vector<float>{2.5f, 7.5f, 10.0f}));
+
+  EXPECT_TRUE(mouse(SDL_MOUSEMOTION, {800, 400}));
+  SDL_Event wheel{};
+  wheel.type = SDL_MOUSEWHEEL;
+  wheel.wheel.y = -2;  // towards the user: down the list
+  EXPECT_TRUE(ui_->process_event(wheel));
+  EXPECT_GT(scroll->normalized_position().y, 0.0f);
+  // Dragging the content up also scrolls on; the press started on the list, so nothing is clicked.
+  float before = scroll->normalized_position().y;
+  EXPECT_TRUE(mouse(SDL_MOUSEBUTTONDOWN, {800, 450}));
+  EXPECT_TRUE(mouse(SDL_MOUSEMOTION, {800, 350}));
+  EXPECT_TRUE(mouse(SDL_MOUSEBUTTONUP, {800, 350}));
+  EXPECT_GT(scroll->normalized_position().y, before);
+}
+
+TEST_F(UiLayerTest, AdOverlayTakesThePointerAndClosesByItsX) {
+  LocalAdNetwork& net = LocalAdNetwork::of(*t_);
+  int opened_banners = 0;
+  auto banner = net.create_banner("banner", AdSize::banner(), AdPosition::Bottom);
+  banner->on_opened.add([&] { ++opened_banners; });
+  banner->load_ad(AdRequest{});
+  std::shared_ptr<InterstitialAd> ad;
+  net.load_interstitial("u", AdRequest{},
+                        [&](std::shared_ptr<InterstitialAd> a, std::optional<AdError>) { ad = a; });
+  t_->run_for(1.0);
+  ASSERT_TRUE(ad);
+  ASSERT_TRUE(banner->loaded());
+  frame();
+  Rect b = banner_rect(banner->size(), banner->position(), {1280, 720});
+  EXPECT_GT(bright_pixels(b), 20);  // the banner's title
+  EXPECT_TRUE(click(b.centre()));
+  frame();
+  EXPECT_EQ(opened_banners, 1);
+
+  int closed = 0;
+  ad->on_closed.add([&] { ++closed; });
+  ad->show();
+  frame();
+  ASSERT_TRUE(net.overlay());
+  OverlayLayout l = overlay_layout({1280, 720});
+  EXPECT_GT(bright_pixels(l.panel), 500);  // the creative's texts
+  EXPECT_TRUE(click({10, 10}));            // outside the panel: taken, but the ad stays
+  EXPECT_TRUE(click(b.centre()));          // the banner lies under the ad now
+  EXPECT_EQ(opened_banners, 1);
+  EXPECT_TRUE(net.overlay());
+  EXPECT_TRUE(click(l.close.centre()));
+  EXPECT_FALSE(net.overlay());
+  frame();
+  EXPECT_EQ(closed, 1);
+  EXPECT_FALSE(click({10, 10}));  // the pointer is the game's again
+}
+
+TEST_F(UiLayerTest, ConsentFormAnswersThroughItsButtons) {
+  LocalAdNetwork& net = LocalAdNetwork::of(*t_);
+  auto& consent = net.local_consent();
+  consent.set_mode(LocalConsentService::Mode::Required);
+  consent.request_info_update({}, nullptr);
+  t_->run_for(0.5);
+  bool done = false;
+  consent.load_and_show_form_if_required([&](std::optional<FormError>) { done = true; });
+  t_->run_for(0.5);
+  ASSERT_TRUE(consent.form_showing());
+  frame();
+  OverlayLayout l = overlay_layout({1280, 720});
+  EXPECT_GT(bright_pixels(l.accept), 50);  // white "Accept" on blue
+  EXPECT_TRUE(click(l.panel.centre()));    // the text: nothing answered
+  EXPECT_TRUE(consent.form_showing());
+  EXPECT_TRUE(click(l.accept.centre()));
+  EXPECT_FALSE(consent.form_showing());
+  t_->run_frames(2);
+  EXPECT_TRUE(done);
+  EXPECT_EQ(consent.status(), ConsentStatus::Obtained);
+  EXPECT_TRUE(consent.personalised_ads());
+}
+
+}  // namespace
+}  // namespace dd::client
