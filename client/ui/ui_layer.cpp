@@ -237,7 +237,9 @@ struct UiLayer::State {
         auto t = arrow_triangle(p.position, p.angle, 28.0f * s);
         painter.polygon({t[0], t[1], t[2]}, m->color);
         painter.polyline({t[0], t[1], t[2]}, dark, 1.5f * s, true);
-        label_at = p.position - glm::vec2(std::cos(p.angle), std::sin(p.angle)) * (50.0f * s);
+        // Beside the arrow, on the screen side, clear of it whichever way it points.
+        glm::vec2 d(std::cos(p.angle), std::sin(p.angle));
+        label_at = p.position - d * ((28.0f + 8.0f + std::fabs(d.x) * 36.0f + std::fabs(d.y) * 12.0f) * s);
       }
       if (m->show_distance)
         painter.outlined_text(metres(p.distance), {label_at.x - 60 * s, label_at.y - 12 * s, 120 * s, 24 * s},

@@ -10,7 +10,9 @@
 #include "client/ui/ui_geometry.hpp"
 #include "platform/adnet/local_ad_network.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/gfx/camera.hpp"
 #include "platform/gfx/screen.hpp"
+#include "platform/indicator/indicator_marker.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/image.hpp"
@@ -82,12 +84,17 @@ class UiLayerTest : public ::testing::Test {
 
   // Pixels brighter than `level` in every channel inside a screen rect (origin top-left).
   int bright_pixels(const Rect& r, int level = 200) {
+    return count_pixels(r,
+                        [&](const unsigned char* p) { return p[0] > level && p[1] > level && p[2] > level; });
+  }
+  template <class Pred>
+  int count_pixels(const Rect& r, Pred pred) {
     int x = static_cast<int>(r.x), y = 720 - static_cast<int>(r.y + r.h);
     int w = static_cast<int>(r.w), h = static_cast<int>(r.h);
     std::vector<unsigned char> px(static_cast<size_t>(w * h * 4));
     glReadPixels(x, y, w, h, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
     int n = 0;
-    for (size_t i = 0; i < px.size(); i += 4) n += px[i] > level && px[i + 1] > level && px[i + 2] > level;
+    for (size_t i = 0; i < px.size(); i += 4) n += pred(&px[i]);
     return n;
   }
 
@@ -215,6 +222,65 @@ TEST_F(UiLayerTest, ConsentFormAnswersThroughItsButtons) {
   EXPECT_TRUE(done);
   EXPECT_EQ(consent.status(), ConsentStatus::Obtained);
   EXPECT_TRUE(consent.personalised_ads());
+}
+
+TEST_F(UiLayerTest, RewardedAdPromisesItsRewardAndConfirmsItWhenWatched) {
+  LocalAdNetwork& net = LocalAdNetwork::of(*t_);
+  net.settings().of(AdFormat::Rewarded).duration = 1.0;
+  auto load = [&] {
+    std::shared_ptr<RewardedAd> ad;
+    net.load_rewarded("u", AdRequest{},
+                      [&](std::shared_ptr<RewardedAd> a, std::optional<AdError>) { ad = a; });
+    t_->run_for(1.0);
+    return ad;
+  };
+  OverlayLayout l = overlay_layout({1280, 720});
+  const Rect toast{640 - 230, 720 * 0.72f, 460, 72};
+  auto green = [](const unsigned char* p) { return p[1] > 120 && p[0] < 60 && p[2] < 100; };
+
+  int rewards = 0;
+  auto closed_early = load();
+  ASSERT_TRUE(closed_early);
+  closed_early->show([&](const Reward&) { ++rewards; });
+  frame();
+  EXPECT_GT(bright_pixels({l.panel.x, l.panel.y + l.panel.h - 100, l.panel.w, 56}), 100);  // the promise
+  EXPECT_TRUE(click(l.close.centre()));
+  for (int i = 0; i < 3; ++i) frame();
+  EXPECT_EQ(rewards, 0);
+  EXPECT_EQ(count_pixels(toast, green), 0);
+
+  auto watched = load();
+  ASSERT_TRUE(watched);
+  watched->show([&](const Reward&) { ++rewards; });
+  for (int i = 0; i < 120 && (i < 2 || net.overlay()); ++i) frame();
+  EXPECT_FALSE(net.overlay());
+  frame();
+  EXPECT_EQ(rewards, 1);
+  EXPECT_GT(count_pixels(toast, green), 1000);
+}
+
+TEST_F(UiLayerTest, IndicatorsPinTargetsOnScreenAndPointAtThoseOffIt) {
+  SceneObject* eye = scene_->create("Eye");
+  eye->tag = "MainCamera";
+  eye->add_component<Camera>();
+  SceneObject* chest = scene_->create("Chest");
+  chest->transform().set_position({0, 0, 10});
+  auto* marker = chest->add_component<IndicatorMarker>();
+  marker->color = {1, 1, 1, 1};
+  const Rect centre{600, 280, 80, 90}, right_edge{1180, 260, 100, 200};
+
+  frame();
+  EXPECT_GT(bright_pixels(centre), 50);  // the pin over the target and "10 m" above it
+  EXPECT_EQ(bright_pixels(right_edge), 0);
+
+  chest->transform().set_position({100, 0, 10});  // far to the right
+  frame();
+  EXPECT_EQ(bright_pixels(centre), 0);
+  EXPECT_GT(bright_pixels(right_edge), 50);
+
+  marker->set_enabled(false);
+  frame();
+  EXPECT_EQ(bright_pixels({0, 0, 1280, 720}), 0);
 }
 
 }  // namespace
