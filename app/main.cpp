@@ -2,6 +2,7 @@
 // with the bot otherwise).
 #include <cstdio>
 #include <cstdlib>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -25,7 +26,19 @@ int main(int argc, char** argv) {
     return 0;
   }
 #ifdef DD_HAVE_CLIENT
-  if (!o.headless) dd::app::set_window_runner(dd::client::run_window);
+  if (!o.headless)
+    dd::app::set_window_runner(
+        [](dd::Engine& engine, const dd::app::Options& opt, std::function<bool()> frame) {
+          dd::client::WindowOptions w;
+          w.width = opt.width;
+          w.height = opt.height;
+          w.screenshot = opt.screenshot.string();
+          w.screenshot_after = opt.screenshot_after;
+          w.frames = opt.frames;
+          // A scenario counts its waits in fixed frames; the window keeps to them so it plays as headless.
+          w.fixed_step = !opt.script.empty();
+          return dd::client::run_window(engine, w, std::move(frame));
+        });
 #endif
   // Without flags and without a window the game plays itself.
   if (args.empty()) {

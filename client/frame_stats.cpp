@@ -1,0 +1,31 @@
+#include "client/frame_stats.hpp"
+
+#include <fmt/format.h>
+#include <algorithm>
+#include <cmath>
+
+namespace dd::client {
+
+void FrameStats::add(double frame_ms, uint64_t draws, uint64_t triangles) {
+  times_.push_back(frame_ms);
+  draws_ += draws;
+  triangles_ += triangles;
+}
+
+double FrameStats::quantile(double q) const {
+  if (times_.empty()) return 0.0;
+  std::vector<double> sorted = times_;
+  std::sort(sorted.begin(), sorted.end());
+  q = std::clamp(q, 0.0, 1.0);
+  size_t rank = static_cast<size_t>(std::ceil(q * static_cast<double>(sorted.size())));
+  return sorted[rank == 0 ? 0 : rank - 1];
+}
+
+std::string FrameStats::summary() const {
+  const double n = times_.empty() ? 1.0 : static_cast<double>(times_.size());
+  return fmt::format("client: {} frames, median {:.2f} ms, p99 {:.2f} ms, draws {:.0f}, triangles {:.0f}",
+                     times_.size(), quantile(0.5), quantile(0.99), static_cast<double>(draws_) / n,
+                     static_cast<double>(triangles_) / n);
+}
+
+}  // namespace dd::client

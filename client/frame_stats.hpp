@@ -1,0 +1,24 @@
+#pragma once
+// FrameStats: the window's frame times and drawing counts, summarised at exit as the median and 99th
+// percentile frame time with the mean draw calls and triangles per frame. Main thread only.
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace dd::client {
+
+class FrameStats {
+ public:
+  void add(double frame_ms, uint64_t draws, uint64_t triangles);
+  size_t frames() const { return times_.size(); }
+  // The q-quantile (0..1) of the frame times, nearest rank; 0 without frames.
+  double quantile(double q) const;
+  // "client: N frames, median X ms, p99 Y ms, draws D, triangles T"
+  std::string summary() const;
+
+ private:
+  std::vector<double> times_;
+  uint64_t draws_ = 0, triangles_ = 0;
+};
+
+}  // namespace dd::client

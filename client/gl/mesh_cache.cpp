@@ -1,0 +1,121 @@
+#include "client/gl/mesh_cache.hpp"
+
+#include <algorithm>
+
+namespace dd::client {
+
+MeshCache::~MeshCache() {
+  for (auto& [k, e] : entries_) release(e.gpu);
+}
+
+void MeshCache::release(GpuMesh& g) {
+  if (g.vao) glDeleteVertexArrays(1, &g.vao);
+  if (g.vbo) glDeleteBuffers(1, &g.vbo);
+  if (g.ebo) glDeleteBuffers(1, &g.ebo);
+  g = GpuMesh{};
+}
+
+const GpuMesh* MeshCache::get(const std::shared_ptr<Mesh>& mesh) {
+  if (!mesh || mesh->vertex_count() == 0) return nullptr;
+  auto [it, fresh] = entries_.try_emplace(mesh.get());
+  Entry& e = it->second;
+  // A recycled address belongs to a different mesh: the old weak pointer no longer leads to it.
+  bool same = !fresh && e.mesh.lock() == mesh;
+  if (!same || e.gpu.version != mesh->version()) {
+    e.mesh = mesh;
+    upload(*mesh, e.gpu);
+    ++uploads_;
+  }
+  return e.gpu.submeshes.empty() ? nullptr : &e.gpu;
+}
+
+void MeshCache::sweep() {
+  for (auto it = entries_.begin(); it != entries_.end();) {
+    if (it->second.mesh.expired()) {
+      release(it->second.gpu);
+      it = entries_.erase(it);
+    } else {
+      ++it;
+    }
+  }
+}
+
+void MeshCache::upload(const Mesh& m, GpuMesh& g) {
+  const size_t n = m.vertex_count();
+  // Interleave only what the mesh has; absent attributes read their constant default instead.
+  struct Attrib {
+    GLuint location;
+    int components;
+    const float* data;  // per vertex `stride_in` floats
+    size_t stride_in;
+  };
+  std::vector<Attrib> attribs;
+  attribs.push_back({attr::Position, 3, &m.vertices()[0].x, 3});
+  if (m.normals().size() == n) attribs.push_back({attr::Normal, 3, &m.normals()[0].x, 3});
+  const GLuint uv_loc[5] = {attr::Uv0, attr::Uv1, attr::Uv2, attr::Uv3, attr::Uv4};
+  for (int c = 0; c < 5; ++c) {
+    const auto& uv = m.uvs(c);
+    if (uv.size() == n && m.uv_dimension(c) > 0)
+      attribs.push_back({uv_loc[c], m.uv_dimension(c), &uv[0].x, 4});
+  }
+  if (m.tangents().size() == n) attribs.push_back({attr::Tangent, 4, &m.tangents()[0].x, 4});
+  if (m.colors().size() == n) attribs.push_back({attr::Color, 4, &m.colors()[0].x, 4});
+
+  size_t stride = 0;
+  for (auto& a : attribs) stride += static_cast<size_t>(a.components);
+  std::vector<float> interleaved(stride * n);
+  size_t offset = 0;
+  for (auto& a : attribs) {
+    for (size_t v = 0; v < n; ++v) {
+      const float* src = a.data + v * a.stride_in;
+      float* dst = &interleaved[v * stride + offset];
+      for (int k = 0; k < a.components; ++k) dst[k] = src[k];
+    }
+    offset += static_cast<size_t>(a.components);
+  }
+
+  std::vector<uint32_t> indices;
+  g.submeshes.clear();
+  for (int s = 0; s < m.submesh_count(); ++s) {
+    const auto& tris = m.triangles(s);
+    GpuMesh::Range r;
+    r.offset = static_cast<GLsizei>(indices.size());
+    for (uint32_t i : tris) indices.push_back(i < n ? i : 0);  // a bad index must not read past the buffer
+    r.count = static_cast<GLsizei>(tris.size() - tris.size() % 3);
+    g.submeshes.push_back(r);
+  }
+
+  glm::vec3 lo(0.0f), hi(0.0f);
+  if (n) lo = hi = m.vertices()[0];
+  for (auto& p : m.vertices()) {
+    lo = glm::min(lo, p);
+    hi = glm::max(hi, p);
+  }
+  g.bounds_min = lo;
+  g.bounds_max = hi;
+  g.has_uv3 = m.uvs(3).size() == n && m.uv_dimension(3) > 0;
+
+  if (!g.vao) glGenVertexArrays(1, &g.vao);
+  if (!g.vbo) glGenBuffers(1, &g.vbo);
+  if (!g.ebo) glGenBuffers(1, &g.ebo);
+  glBindVertexArray(g.vao);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)),
+               interleaved.data(), GL_STATIC_DRAW);
+  for (GLuint loc = 0; loc <= attr::Color; ++loc) glDisableVertexAttribArray(loc);
+  offset = 0;
+  for (auto& a : attribs) {
+    glEnableVertexAttribArray(a.location);
+    glVertexAttribPointer(a.location, a.components, GL_FLOAT, GL_FALSE,
+                          static_cast<GLsizei>(stride * sizeof(float)),
+                          reinterpret_cast<const void*>(offset * sizeof(float)));
+    offset += static_cast<size_t>(a.components);
+  }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);
+  glBufferData(GL_ELEMENT_ARRAY_BUFFER, static_cast<GLsizeiptr>(indices.size() * sizeof(uint32_t)),
+               indices.data(), GL_STATIC_DRAW);
+  glBindVertexArray(0);
+  g.version = m.version();
+}
+
+}  // namespace dd::client

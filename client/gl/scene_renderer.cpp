@@ -1,0 +1,597 @@
+#include "client/gl/scene_renderer.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
+
+#include "client/gl/frustum.hpp"
+#include "client/gl/height_terrain_mesh.hpp"
+#include "client/gl/shader_sources.hpp"
+#include "client/gl/swing_pose.hpp"
+#include "client/gl/terrain_palette.hpp"
+#include "platform/anim/animator.hpp"
+#include "platform/anim/particle_effect.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
+#include "platform/gfx/camera.hpp"
+#include "platform/gfx/debug_draw.hpp"
+#include "platform/gfx/renderer.hpp"
+#include "platform/terrain/chunk_mesher.hpp"
+#include "platform/terrain/height_terrain.hpp"
+#include "platform/terrain/terrain_dig_service.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/view_3d.hpp"
+
+namespace dd::client {
+namespace {
+
+constexpr glm::vec3 kSunDir{0.35f, 0.85f, -0.4f};  // towards the sun, before normalising
+constexpr glm::vec3 kSunColor{1.0f, 0.95f, 0.85f};
+constexpr glm::vec3 kGroundAmbient{0.22f, 0.19f, 0.16f};
+constexpr float kFogDensity = 0.006f;
+constexpr glm::vec4 kNoCameraClear{0.12f, 0.10f, 0.08f, 1.0f};
+
+// The depth comparison a material's "_ZTest" number names (1 never ... 8 always).
+GLenum depth_func(float ztest) {
+  switch (static_cast<int>(std::lround(ztest))) {
+    case 1:
+      return GL_NEVER;
+    case 2:
+      return GL_LESS;
+    case 3:
+      return GL_EQUAL;
+    case 4:
+      return GL_LEQUAL;
+    case 5:
+      return GL_GREATER;
+    case 6:
+      return GL_NOTEQUAL;
+    case 7:
+      return GL_GEQUAL;
+    case 8:
+    case 0:  // "disabled": everything passes
+      return GL_ALWAYS;
+    default:
+      return GL_LEQUAL;
+  }
+}
+
+enum class Kind { Standard, Unlit, Terrain, Particle, OutlineMask, OutlineFill };
+
+Kind kind_of(const Material& m) {
+  const std::string& s = m.shader;
+  if (s == "outline_mask") return Kind::OutlineMask;
+  if (s == "outline_fill") return Kind::OutlineFill;
+  if (s == "terrain") return Kind::Terrain;
+  if (s == "unlit") return Kind::Unlit;
+  if (s == "particle") return Kind::Particle;
+  return Kind::Standard;
+}
+
+// The engine's view convention (x right, y up, looking along +z) for an eye looking at a point.
+glm::mat4 look_at_view(glm::vec3 eye, glm::vec3 target) {
+  glm::vec3 f = target - eye;
+  f = glm::length(f) > 1e-6f ? glm::normalize(f) : glm::vec3(0, 0, 1);
+  glm::vec3 up = std::fabs(f.y) > 0.999f ? glm::vec3(0, 0, 1) : glm::vec3(0, 1, 0);
+  glm::vec3 r = glm::normalize(glm::cross(up, f));
+  glm::vec3 u = glm::cross(f, r);
+  glm::mat4 world(glm::vec4(r, 0), glm::vec4(u, 0), glm::vec4(f, 0), glm::vec4(eye, 1));
+  return glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * glm::inverse(world);
+}
+
+glm::ivec4 weight_sources(int material_type) {
+  WeightChannels wc = weight_channels(material_type);
+  glm::ivec4 s(-1);
+  for (int i = 0; i < wc.count && i < 4; ++i) s[i] = wc.uv[i] < 0 ? 0 : wc.uv[i];
+  return s;
+}
+
+}  // namespace
+
+SceneRenderer::SceneRenderer() {
+  ok_ = build_programs();
+  if (!ok_) Log::warning("client: the renderer's shaders do not build: " + error_);
+  glGenVertexArrays(1, &dynamic_vao_);
+  glGenBuffers(1, &dynamic_vbo_);
+}
+
+SceneRenderer::~SceneRenderer() {
+  for (auto& [v, p] : previews_) {
+    glDeleteFramebuffers(1, &p.fbo);
+    glDeleteTextures(1, &p.color);
+    glDeleteRenderbuffers(1, &p.depth);
+  }
+  glDeleteVertexArrays(1, &dynamic_vao_);
+  glDeleteBuffers(1, &dynamic_vbo_);
+}
+
+bool SceneRenderer::build_programs() {
+  return lit_.build(glsl::kLitVertex, glsl::kLitFragment, &error_) &&
+         outline_.build(glsl::kOutlineVertex, glsl::kOutlineFragment, &error_) &&
+         particle_.build(glsl::kParticleVertex, glsl::kParticleFragment, &error_) &&
+         line_.build(glsl::kLineVertex, glsl::kLineFragment, &error_);
+}
+
+void SceneRenderer::set_attribute_defaults() {
+  // What a mesh without the attribute reads: white vertex colours, no texture weights.
+  glVertexAttrib4f(attr::Color, 1.0f, 1.0f, 1.0f, 1.0f);
+  for (GLuint l : {attr::Uv1, attr::Uv2, attr::Uv3, attr::Uv4, attr::Tangent})
+    glVertexAttrib4f(l, 0, 0, 0, 0);
+}
+
+void SceneRenderer::count(GLsizei indices) {
+  ++draws_;
+  triangles_ += static_cast<uint64_t>(indices / 3);
+}
+
+// ---- gathering ----
+
+void SceneRenderer::gather(SceneObject& o, const glm::mat4& parent, bool include_inactive, Lists& out) {
+  if (o.is_destroying() || (!include_inactive && !o.active_in_hierarchy())) return;
+  glm::mat4 world = parent * o.transform().local_matrix();
+  bool ui = false;
+  for (auto& c : o.components()) {
+    Component* comp = c.get();
+    if (comp->is_destroying()) continue;
+    if (dynamic_cast<Canvas*>(comp)) {
+      ui = true;  // the UI layer draws canvases and everything under them
+      break;
+    }
+    if (auto* a = dynamic_cast<Animator*>(comp); a && (include_inactive || a->is_active_and_enabled()))
+      world = world * swing_pose(a->current_state(), a->normalized_time()).matrix();
+  }
+  if (ui) return;
+  for (auto& c : o.components()) {
+    Component* comp = c.get();
+    if (comp->is_destroying() || (!include_inactive && !comp->enabled())) continue;
+    if (auto* r = dynamic_cast<Renderer*>(comp)) {
+      add_renderer(*r, world, out);
+    } else if (auto* p = dynamic_cast<ParticleEffect*>(comp)) {
+      if (!include_inactive) particles_.push_back(p);
+    } else if (auto* h = dynamic_cast<HeightTerrain*>(comp)) {
+      if (!include_inactive) height_terrains_.push_back(h);
+    }
+  }
+  for (auto& ch : o.children()) gather(*ch, world, include_inactive, out);
+}
+
+void SceneRenderer::add_renderer(const Renderer& r, const glm::mat4& model, Lists& out) {
+  MeshPtr mesh = r.drawn_mesh();
+  const GpuMesh* g = meshes_.get(mesh);
+  if (!g) return;
+  const auto& mats = r.shared_materials();
+  for (size_t i = 0; i < mats.size(); ++i) {
+    const Material* m = mats[i].get();
+    if (!m || m->destroyed()) continue;
+    int sub = r.submesh_for_material(i);
+    if (sub < 0 || sub >= static_cast<int>(g->submeshes.size()) || g->submeshes[sub].count == 0) continue;
+    Item it{&r, g, model, sub, m, &r.object()};
+    switch (kind_of(*m)) {
+      case Kind::OutlineMask:
+        out.masks.push_back(it);
+        break;
+      case Kind::OutlineFill:
+        out.fills.push_back(it);
+        break;
+      case Kind::Particle:
+        out.transparent.push_back(it);
+        break;
+      default:
+        (m->get_color("_Color").w < 0.99f ? out.transparent : out.opaque).push_back(it);
+    }
+  }
+}
+
+// ---- drawing ----
+
+void SceneRenderer::set_lighting(ShaderProgram& p, const ViewSetup& v) {
+  p.set("u_view", v.view);
+  p.set("u_proj", v.proj);
+  p.set("u_eye", v.eye);
+  p.set("u_sun_dir", glm::normalize(kSunDir));
+  p.set("u_sun_color", kSunColor);
+  p.set("u_sky", glm::mix(glm::vec3(0.35f, 0.38f, 0.45f), v.fog_color, 0.35f));
+  p.set("u_ground", kGroundAmbient);
+  p.set("u_fog_color", v.fog_color);
+  p.set("u_fog_density", v.fog_density);
+}
+
+void SceneRenderer::set_layers(const std::vector<TerrainLayer>* layers) {
+  if (layers_set_ && layers == current_layers_) return;
+  layers_set_ = true;
+  current_layers_ = layers;
+  glm::vec3 light[16], dark[16];
+  float scale[16];
+  int n = layers ? std::min<int>(16, static_cast<int>(layers->size())) : 4;
+  if (n == 0) n = 1;
+  for (int l = 0; l < 16; ++l) {
+    static const char* const kDefaultNames[] = {"Grass", "Dirt", "Sand", "Rock"};
+    const char* fallback = l < 4 ? kDefaultNames[l] : "";
+    LayerLook look =
+        layer_look(layers && l < static_cast<int>(layers->size()) ? (*layers)[l].name : fallback, l);
+    light[l] = look.light;
+    dark[l] = look.dark;
+    scale[l] = look.scale;
+  }
+  lit_.set("u_layers", n);
+  lit_.set_array("u_light", light, 16);
+  lit_.set_array("u_dark", dark, 16);
+  lit_.set_array("u_scale", scale, 16);
+}
+
+void SceneRenderer::draw_lit(const Item& it) {
+  const Material& m = *it.material;
+  Kind k = kind_of(m);
+  int mode = k == Kind::Unlit || k == Kind::Particle ? 1 : k == Kind::Terrain ? 2 : 0;
+  lit_.set("u_model", it.model);
+  lit_.set("u_normal_mat", glm::transpose(glm::inverse(glm::mat3(it.model))));
+  lit_.set("u_mode", mode);
+  lit_.set("u_color", m.get_color("_Color"));
+  lit_.set("u_gloss", m.get_float("_Glossiness", 0.2f));
+  if (mode == 2) {
+    const TerrainChunk* chunk = it.object->get_component<TerrainChunk>();
+    const HeightTerrain* ht = chunk ? chunk->terrain() : nullptr;
+    lit_.set("u_weight_src", weight_sources(chunk ? chunk->material_type() : 0));
+    set_layers(ht ? &ht->layers() : nullptr);
+  }
+  const GpuMesh::Range& r = it.mesh->submeshes[it.submesh];
+  glBindVertexArray(it.mesh->vao);
+  glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
+                 reinterpret_cast<const void*>(r.offset * sizeof(uint32_t)));
+  count(r.count);
+}
+
+void SceneRenderer::draw_lists(Lists& lists, const ViewSetup& v, bool cull) {
+  const glm::mat4 vp = v.proj * v.view;
+  Frustum frustum(vp);
+  auto visible = [&](const Item& it) {
+    return !cull || frustum.intersects(it.mesh->bounds_min, it.mesh->bounds_max, it.model);
+  };
+  // Grouping by mesh keeps vertex array switches down; the order of equal meshes stays as gathered.
+  std::stable_sort(lists.opaque.begin(), lists.opaque.end(),
+                   [](const Item& a, const Item& b) { return a.mesh < b.mesh; });
+
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+  lit_.use();
+  set_lighting(lit_, v);
+  lit_.set("u_weight_src", glm::ivec4(-1));
+  layers_set_ = false;
+  for (const Item& it : lists.opaque)
+    if (visible(it)) draw_lit(it);
+
+  if (!lists.transparent.empty()) {
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+    glDepthMask(GL_FALSE);
+    // Far to near, so nearer see-through surfaces blend over farther ones.
+    std::stable_sort(lists.transparent.begin(), lists.transparent.end(), [&](const Item& a, const Item& b) {
+      return glm::length(glm::vec3(a.model[3]) - v.eye) > glm::length(glm::vec3(b.model[3]) - v.eye);
+    });
+    for (const Item& it : lists.transparent)
+      if (visible(it)) draw_lit(it);
+    glDepthMask(GL_TRUE);
+    glDisable(GL_BLEND);
+  }
+
+  // Outlines: every mask first, then every fill, as two passes over the finished scene.
+  if (!lists.masks.empty() || !lists.fills.empty()) {
+    glEnable(GL_STENCIL_TEST);
+    draw_outline_pass(lists.masks, v, true);
+    draw_outline_pass(lists.fills, v, false);
+    glDisable(GL_STENCIL_TEST);
+    glDepthFunc(GL_LEQUAL);
+    glDepthMask(GL_TRUE);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glEnable(GL_CULL_FACE);
+    glDisable(GL_BLEND);
+  }
+}
+
+void SceneRenderer::draw_outline_pass(std::vector<Item>& items, const ViewSetup& v, bool mask) {
+  if (items.empty()) return;
+  outline_.use();
+  outline_.set("u_view", v.view);
+  outline_.set("u_proj", v.proj);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  if (mask) {
+    // The object's own pixels (where its depth test passes) are marked 1 in the stencil.
+    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+    glStencilFunc(GL_ALWAYS, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glStencilMask(0xFF);
+    glDisable(GL_BLEND);
+  } else {
+    // The extruded hull is coloured wherever the mask did not mark the object.
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
+    glStencilMask(0x00);
+    glEnable(GL_BLEND);
+    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  }
+  for (const Item& it : items) {
+    const Material& m = *it.material;
+    glDepthFunc(depth_func(m.get_float("_ZTest", 4.0f)));
+    outline_.set("u_model", it.model);
+    // Pixels of a 720-pixel-high view to view-space offset per unit of depth: 2 tan(fov/2) / 720.
+    float per_pixel = v.proj[1][1] != 0.0f ? 2.0f / (std::fabs(v.proj[1][1]) * 720.0f) : 0.0f;
+    outline_.set("u_width", mask ? 0.0f : m.get_float("_OutlineWidth", 2.0f) * per_pixel);
+    outline_.set("u_color", m.get_color("_OutlineColor", glm::vec4(1.0f)));
+    const GpuMesh::Range& r = it.mesh->submeshes[it.submesh];
+    glBindVertexArray(it.mesh->vao);
+    glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(r.offset * sizeof(uint32_t)));
+    count(r.count);
+  }
+  glStencilMask(0xFF);
+}
+
+void SceneRenderer::draw_height_terrains(const ViewSetup& v) {
+  if (height_terrains_.empty()) return;
+  lit_.use();
+  set_lighting(lit_, v);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
+  Frustum frustum(v.proj * v.view);
+  for (HeightTerrain* h : height_terrains_) {
+    if (!h->data) continue;
+    glm::vec3 origin = h->position();
+    glm::vec2 lo = h->hole_min - glm::vec2(origin.x, origin.z),
+              hi = h->hole_max - glm::vec2(origin.x, origin.z);
+    HeightMesh& hm = height_meshes_[h];
+    if (!hm.mesh || hm.data.lock() != h->data || hm.hole_min != lo || hm.hole_max != hi) {
+      hm.data = h->data;
+      hm.hole_min = lo;
+      hm.hole_max = hi;
+      hm.mesh = build_height_terrain_mesh(*h->data, lo, hi);
+    }
+    const GpuMesh* g = meshes_.get(hm.mesh);
+    if (!g || g->submeshes.empty() || g->submeshes[0].count == 0) continue;
+    glm::mat4 model = glm::translate(glm::mat4(1.0f), origin);
+    if (!frustum.intersects(g->bounds_min, g->bounds_max, model)) continue;
+    lit_.set("u_model", model);
+    lit_.set("u_normal_mat", glm::mat3(1.0f));
+    lit_.set("u_mode", 2);
+    lit_.set("u_color", glm::vec4(1.0f));
+    lit_.set("u_gloss", 0.05f);
+    lit_.set("u_weight_src", weight_sources(0));
+    layers_set_ = false;
+    set_layers(&h->layers());
+    glBindVertexArray(g->vao);
+    glDrawElements(GL_TRIANGLES, g->submeshes[0].count, GL_UNSIGNED_INT, nullptr);
+    count(g->submeshes[0].count);
+  }
+  std::erase_if(height_meshes_, [&](const auto& kv) {
+    return std::find(height_terrains_.begin(), height_terrains_.end(), kv.first) == height_terrains_.end();
+  });
+}
+
+GLsizei SceneRenderer::upload_dynamic(std::initializer_list<int> components) {
+  glBindVertexArray(dynamic_vao_);
+  glBindBuffer(GL_ARRAY_BUFFER, dynamic_vbo_);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(),
+               GL_STREAM_DRAW);
+  int stride = 0;
+  for (int c : components) stride += c;
+  for (GLuint l = 0; l <= attr::Color; ++l) glDisableVertexAttribArray(l);
+  GLuint location = 0;
+  size_t offset = 0;
+  for (int c : components) {
+    glEnableVertexAttribArray(location);
+    glVertexAttribPointer(location++, c, GL_FLOAT, GL_FALSE, stride * static_cast<GLsizei>(sizeof(float)),
+                          reinterpret_cast<const void*>(offset * sizeof(float)));
+    offset += static_cast<size_t>(c);
+  }
+  return static_cast<GLsizei>(scratch_.size() / static_cast<size_t>(stride));
+}
+
+void SceneRenderer::draw_particles(const ViewSetup& v) {
+  scratch_.clear();
+  static const glm::vec2 kCorners[6] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f},
+                                        {-0.5f, -0.5f}, {0.5f, 0.5f},  {-0.5f, 0.5f}};
+  for (ParticleEffect* e : particles_) {
+    for (const Particle& p : e->particles()) {
+      for (const glm::vec2& c : kCorners) {
+        scratch_.insert(scratch_.end(), {p.position.x, p.position.y, p.position.z, c.x, c.y, p.size,
+                                         p.color.x, p.color.y, p.color.z, p.color.w});
+      }
+    }
+  }
+  if (scratch_.empty()) return;
+  // centre, corner, size, colour
+  GLsizei n = upload_dynamic({3, 2, 1, 4});
+  particle_.use();
+  particle_.set("u_view", v.view);
+  particle_.set("u_proj", v.proj);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDrawArrays(GL_TRIANGLES, 0, n);
+  count(n);
+  glDepthMask(GL_TRUE);
+  glDisable(GL_BLEND);
+  glEnable(GL_CULL_FACE);
+  glBindVertexArray(0);
+}
+
+void SceneRenderer::draw_debug_lines(Engine& engine, const ViewSetup& v) {
+  auto* dd = engine.service<DebugDraw>();
+  if (!dd || dd->lines().empty()) return;
+  scratch_.clear();
+  for (const DebugLine& l : dd->lines()) {
+    scratch_.insert(scratch_.end(),
+                    {l.from.x, l.from.y, l.from.z, l.color.x, l.color.y, l.color.z, l.color.w});
+    scratch_.insert(scratch_.end(), {l.to.x, l.to.y, l.to.z, l.color.x, l.color.y, l.color.z, l.color.w});
+  }
+  GLsizei n = upload_dynamic({3, 4});  // position, colour
+  line_.use();
+  line_.set("u_view_proj", v.proj * v.view);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDrawArrays(GL_LINES, 0, n);
+  ++draws_;
+  glBindVertexArray(0);
+}
+
+void SceneRenderer::draw(Engine& engine, int width, int height) {
+  ++frame_;
+  draws_ = triangles_ = 0;
+  glViewport(0, 0, width, height);
+  glDisable(GL_SCISSOR_TEST);
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glStencilMask(0xFF);
+  glFrontFace(GL_CW);  // the engine's view is mirrored (x right, y up, z forward)
+  glCullFace(GL_BACK);
+  set_attribute_defaults();
+
+  Camera* cam = ok_ ? Camera::main(engine) : nullptr;
+  glm::vec4 clear = cam ? cam->clear_color : kNoCameraClear;
+  glClearColor(clear.x, clear.y, clear.z, 1.0f);
+  glClearStencil(0);
+  glClearDepth(1.0);
+  glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+  if (!cam) return;
+
+  ViewSetup v;
+  v.view = cam->view_matrix();
+  v.proj = cam->projection_matrix(height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f);
+  v.eye = cam->transform().position();
+  v.fog_color = glm::vec3(clear);
+  v.fog_density = kFogDensity;
+
+  lists_.clear();
+  particles_.clear();
+  height_terrains_.clear();
+  for (Scene* s : {engine.active_scene(), &engine.persistent_scene()}) {
+    if (!s) continue;
+    for (auto& root : s->roots()) gather(*root, glm::mat4(1.0f), false, lists_);
+  }
+  draw_height_terrains(v);
+  draw_lists(lists_, v, true);
+  draw_particles(v);
+  draw_debug_lines(engine, v);
+  glBindVertexArray(0);
+
+  if (frame_ % 120 == 0) {
+    meshes_.sweep();
+    std::erase_if(previews_, [&](auto& kv) {
+      if (frame_ - kv.second.used < 300) return false;
+      glDeleteFramebuffers(1, &kv.second.fbo);
+      glDeleteTextures(1, &kv.second.color);
+      glDeleteRenderbuffers(1, &kv.second.depth);
+      return true;
+    });
+  }
+}
+
+unsigned SceneRenderer::preview_texture(const View3D& view, int w, int h) {
+  if (!ok_ || w <= 0 || h <= 0) return 0;
+  w = std::min(w, 2048);
+  h = std::min(h, 2048);
+  Preview& p = previews_[&view];
+  p.used = frame_;
+  if (!p.fbo || p.w != w || p.h != h) {
+    if (!p.fbo) {
+      glGenFramebuffers(1, &p.fbo);
+      glGenTextures(1, &p.color);
+      glGenRenderbuffers(1, &p.depth);
+    }
+    p.w = w;
+    p.h = h;
+    glBindTexture(GL_TEXTURE_2D, p.color);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, w, h, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glBindRenderbuffer(GL_RENDERBUFFER, p.depth);
+    glRenderbufferStorage(GL_RENDERBUFFER, GL_DEPTH24_STENCIL8, w, h);
+  }
+
+  GLint prev_fbo = 0, prev_viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prev_fbo);
+  glGetIntegerv(GL_VIEWPORT, prev_viewport);
+  GLboolean scissor = glIsEnabled(GL_SCISSOR_TEST);
+  glBindFramebuffer(GL_FRAMEBUFFER, p.fbo);
+  glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, p.color, 0);
+  glFramebufferRenderbuffer(GL_FRAMEBUFFER, GL_DEPTH_STENCIL_ATTACHMENT, GL_RENDERBUFFER, p.depth);
+  bool complete = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+  if (complete) {
+    glViewport(0, 0, w, h);
+    glDisable(GL_SCISSOR_TEST);
+    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+    glDepthMask(GL_TRUE);
+    glClearColor(view.background.x, view.background.y, view.background.z, view.background.w);
+    glClear(GL_COLOR_BUFFER_BIT | GL_DEPTH_BUFFER_BIT | GL_STENCIL_BUFFER_BIT);
+    glCullFace(GL_BACK);
+    set_attribute_defaults();
+    if (SceneObject* shown = view.shown()) {
+      // The shown copy is inactive under its stage: gather it whatever its flags, relative to itself.
+      Lists lists;
+      glm::mat4 root_inv = glm::inverse(shown->transform().local_matrix());
+      gather(*shown, root_inv, true, lists);
+      glm::vec3 lo(1e30f), hi(-1e30f);
+      for (auto* list : {&lists.opaque, &lists.transparent}) {
+        for (const Item& it : *list) {
+          for (int c = 0; c < 8; ++c) {
+            glm::vec3 corner((c & 1) ? it.mesh->bounds_max.x : it.mesh->bounds_min.x,
+                             (c & 2) ? it.mesh->bounds_max.y : it.mesh->bounds_min.y,
+                             (c & 4) ? it.mesh->bounds_max.z : it.mesh->bounds_min.z);
+            glm::vec3 wc = glm::vec3(it.model * glm::vec4(corner, 1.0f));
+            lo = glm::min(lo, wc);
+            hi = glm::max(hi, wc);
+          }
+        }
+      }
+      if (lo.x <= hi.x) {
+        glm::vec3 centre = (lo + hi) * 0.5f;
+        float radius = std::max(0.01f, glm::length(hi - lo) * 0.5f);
+        float half_fov = glm::radians(std::clamp(view.field_of_view, 5.0f, 150.0f)) * 0.5f;
+        // Fit the object to the view; the view's distance is kept when the object fits at it.
+        float fit = radius / std::sin(half_fov) * 1.05f;
+        float dist = std::max(fit, std::min(view.camera_distance, fit * 1.6f));
+        glm::mat4 spin = glm::translate(glm::mat4(1.0f), centre) *
+                         glm::rotate(glm::mat4(1.0f), glm::radians(view.yaw()), glm::vec3(0, 1, 0)) *
+                         glm::translate(glm::mat4(1.0f), -centre);
+        for (auto* list : {&lists.opaque, &lists.transparent})
+          for (Item& it : *list) it.model = spin * it.model;
+        lists.masks.clear();
+        lists.fills.clear();
+        float pitch = glm::radians(view.camera_pitch);
+        glm::vec3 eye = centre + glm::vec3(0.0f, std::sin(pitch), -std::cos(pitch)) * dist;
+        ViewSetup v;
+        v.view = look_at_view(eye, centre);
+        // Flipped vertically so that the texture's first row is the picture's top, as the UI reads it.
+        v.proj = glm::scale(glm::mat4(1.0f), glm::vec3(1, -1, 1)) *
+                 glm::perspective(2.0f * half_fov, static_cast<float>(w) / static_cast<float>(h),
+                                  std::max(0.01f, dist - radius * 2.0f), dist + radius * 2.0f);
+        v.eye = eye;
+        v.fog_color = glm::vec3(0.5f);
+        v.fog_density = 0.0f;
+        uint64_t draws = draws_, tris = triangles_;
+        glFrontFace(GL_CCW);  // the vertical flip mirrors the winding once more
+        draw_lists(lists, v, false);
+        glFrontFace(GL_CW);
+        draws_ = draws;
+        triangles_ = tris;
+      }
+    }
+  }
+  glBindVertexArray(0);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(prev_fbo));
+  glViewport(prev_viewport[0], prev_viewport[1], prev_viewport[2], prev_viewport[3]);
+  if (scissor) glEnable(GL_SCISSOR_TEST);
+  return complete ? p.color : 0;
+}
+
+}  // namespace dd::client

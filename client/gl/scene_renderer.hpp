@@ -1,0 +1,120 @@
+#pragma once
+// SceneRenderer: draws the engine's 3D world from the main camera into the current framebuffer: every
+// active mesh renderer with its material list (materials by shader name: standard, unlit, terrain,
+// particle, and the two outline passes), height terrains, particle effects and debug lines, with a sun,
+// sky ambient and fog. It also renders a View3D's shown object into a texture for the UI. Owned by the
+// window; main thread with the GL context current.
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <initializer_list>
+#include <memory>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "client/gl/mesh_cache.hpp"
+#include "client/gl/shader.hpp"
+#include "platform/gfx/material.hpp"
+
+namespace dd {
+class Engine;
+class SceneObject;
+class Renderer;
+class View3D;
+class HeightTerrain;
+class ParticleEffect;
+struct HeightTerrainData;
+struct TerrainLayer;
+}  // namespace dd
+
+namespace dd::client {
+
+class SceneRenderer {
+ public:
+  SceneRenderer();
+  ~SceneRenderer();
+  SceneRenderer(const SceneRenderer&) = delete;
+  SceneRenderer& operator=(const SceneRenderer&) = delete;
+
+  // False when a program did not build (error() says why); nothing is drawn then.
+  bool ok() const { return ok_; }
+  const std::string& error() const { return error_; }
+
+  // One frame of the world into the bound framebuffer of `width` x `height` pixels.
+  void draw(Engine& engine, int width, int height);
+  // The view's shown object rendered into a texture of w x h pixels (rows top first, ready for the UI
+  // with default texture coordinates); 0 when it cannot be made. Restores the framebuffer and viewport.
+  unsigned preview_texture(const View3D& view, int w, int h);
+
+  // Counts of the last draw().
+  uint64_t draws() const { return draws_; }
+  uint64_t triangles() const { return triangles_; }
+  const MeshCache& meshes() const { return meshes_; }
+
+ private:
+  struct ViewSetup {
+    glm::mat4 view{1.0f}, proj{1.0f};
+    glm::vec3 eye{0.0f};
+    glm::vec3 fog_color{0.6f};
+    float fog_density = 0.0f;
+  };
+  struct Item {
+    const Renderer* renderer;
+    const GpuMesh* mesh;
+    glm::mat4 model;
+    int submesh;
+    const Material* material;
+    const SceneObject* object;
+  };
+  struct Lists {
+    std::vector<Item> opaque, transparent, masks, fills;
+    void clear() { opaque.clear(), transparent.clear(), masks.clear(), fills.clear(); }
+  };
+  struct Preview {
+    GLuint fbo = 0, color = 0, depth = 0;
+    int w = 0, h = 0;
+    uint64_t used = 0;
+  };
+  struct HeightMesh {
+    std::weak_ptr<const HeightTerrainData> data;
+    glm::vec2 hole_min{0.0f}, hole_max{0.0f};
+    std::shared_ptr<Mesh> mesh;
+  };
+
+  bool build_programs();
+  void gather(SceneObject& o, const glm::mat4& parent, bool include_inactive, Lists& out);
+  void add_renderer(const Renderer& r, const glm::mat4& model, Lists& out);
+  void draw_lists(Lists& lists, const ViewSetup& v, bool cull);
+  void draw_lit(const Item& it);
+  void draw_outline_pass(std::vector<Item>& items, const ViewSetup& v, bool mask);
+  void draw_height_terrains(const ViewSetup& v);
+  void draw_particles(const ViewSetup& v);
+  void draw_debug_lines(Engine& engine, const ViewSetup& v);
+  void set_lighting(ShaderProgram& p, const ViewSetup& v);
+  void set_layers(const std::vector<TerrainLayer>* layers);
+  void count(GLsizei indices);
+  static void set_attribute_defaults();
+  // Streams scratch_ into the dynamic buffer as vertices of the given float counts per attribute
+  // (locations 0, 1, ...); returns the vertex count.
+  GLsizei upload_dynamic(std::initializer_list<int> components);
+
+  bool ok_ = false;
+  std::string error_;
+  ShaderProgram lit_, outline_, particle_, line_;
+  MeshCache meshes_;
+  Lists lists_;
+  std::vector<ParticleEffect*> particles_;
+  std::vector<HeightTerrain*> height_terrains_;
+  std::unordered_map<const HeightTerrain*, HeightMesh> height_meshes_;
+  std::unordered_map<const View3D*, Preview> previews_;
+  const std::vector<TerrainLayer>* current_layers_ = nullptr;
+  bool layers_set_ = false;
+  GLuint dynamic_vao_ = 0, dynamic_vbo_ = 0;
+  std::vector<float> scratch_;
+  uint64_t frame_ = 0;
+  uint64_t draws_ = 0, triangles_ = 0;
+};
+
+}  // namespace dd::client

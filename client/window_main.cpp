@@ -1,0 +1,312 @@
+#include "client/window_main.hpp"
+
+#include <SDL.h>
+#include <epoxy/gl.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <memory>
+
+#include "client/audio_device.hpp"
+#include "client/frame_stats.hpp"
+#include "client/gl/scene_renderer.hpp"
+#include "client/input_map.hpp"
+#include "client/screenshot.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/core/log.hpp"
+#include "platform/device/device.hpp"
+#include "platform/gfx/screen.hpp"
+#include "platform/input/input.hpp"
+#include "platform/ui/view_3d.hpp"
+
+#if __has_include("client/ui/ui_layer.hpp")
+#include "client/ui/ui_layer.hpp"
+#define DD_CLIENT_HAS_UI 1
+#endif
+
+namespace dd::client {
+namespace {
+
+constexpr Uint64 kMaxFps = 250;
+
+bool have_display() {
+  return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+}
+
+// The SDL window and its GL context, released in the right order whatever way the run ends.
+struct GlWindow {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  ~GlWindow() {
+    if (context) SDL_GL_DeleteContext(context);
+    if (window) SDL_DestroyWindow(window);
+    SDL_Quit();
+  }
+};
+
+bool open_window(GlWindow& w, const WindowOptions& o, std::string* error) {
+  if (SDL_Init(SDL_INIT_VIDEO | SDL_INIT_EVENTS) != 0) {
+    *error = std::string("no video: ") + SDL_GetError();
+    return false;
+  }
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
+  SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
+  SDL_GL_SetAttribute(SDL_GL_DOUBLEBUFFER, 1);
+  SDL_GL_SetAttribute(SDL_GL_DEPTH_SIZE, 24);
+  SDL_GL_SetAttribute(SDL_GL_STENCIL_SIZE, 8);  // the outline passes mark objects in the stencil
+  w.window = SDL_CreateWindow("DigDeep", SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED,
+                              std::max(64, o.width), std::max(64, o.height),
+                              SDL_WINDOW_OPENGL | SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI);
+  if (!w.window) {
+    *error = std::string("no window: ") + SDL_GetError();
+    return false;
+  }
+  w.context = SDL_GL_CreateContext(w.window);
+  if (!w.context) {
+    *error = std::string("no OpenGL 3.3 context: ") + SDL_GetError();
+    return false;
+  }
+  if (epoxy_gl_version() < 33) {
+    *error = "OpenGL " + std::to_string(epoxy_gl_version()) + " is older than 3.3";
+    return false;
+  }
+  return true;
+}
+
+// What the window feeds the engine's Input from its devices, between two frames.
+class InputFeed {
+ public:
+  InputFeed(Engine& engine) : input_(Input::of(engine)) {}
+  ~InputFeed() {
+    for (auto& [id, pad] : pads_) SDL_GameControllerClose(pad);
+  }
+
+  // `ui_took`: the UI layer used this event (pointer over a widget, typing).
+  void event(const SDL_Event& e, bool ui_took, bool ui_keyboard) {
+    switch (e.type) {
+      case SDL_KEYDOWN:
+        if (e.key.repeat || (ui_took && ui_keyboard)) break;
+        if (Key k = key_from_sdl(e.key.keysym.sym); k != Key::Unknown) input_.set_key_held(k, true);
+        break;
+      case SDL_KEYUP:
+        // Always released, so a key pressed before a text field took the focus cannot stick.
+        if (Key k = key_from_sdl(e.key.keysym.sym); k != Key::Unknown) input_.set_key_held(k, false);
+        break;
+      case SDL_MOUSEMOTION:
+        if (relative_ || (dragging_look_ && !ui_took))
+          input_.add_look(look_from_mouse(e.motion.xrel, e.motion.yrel));
+        break;
+      case SDL_MOUSEBUTTONDOWN:
+        if (auto a = mouse_button_action(e.button.button, relative_, ui_took)) input_.press_button(*a);
+        // With a free cursor, dragging with the right button still turns the view.
+        if (e.button.button == SDL_BUTTON_RIGHT && !relative_ && !ui_took) dragging_look_ = true;
+        break;
+      case SDL_MOUSEBUTTONUP:
+        if (e.button.button == SDL_BUTTON_RIGHT) dragging_look_ = false;
+        break;
+      case SDL_CONTROLLERDEVICEADDED:
+        if (SDL_GameController* pad = SDL_GameControllerOpen(e.cdevice.which)) {
+          SDL_JoystickID id = SDL_JoystickInstanceID(SDL_GameControllerGetJoystick(pad));
+          pads_[id] = pad;
+          Log::line(std::string("client: gamepad \"") +
+                    (SDL_GameControllerName(pad) ? SDL_GameControllerName(pad) : "?") + "\" connected");
+        }
+        break;
+      case SDL_CONTROLLERDEVICEREMOVED:
+        if (auto it = pads_.find(e.cdevice.which); it != pads_.end()) {
+          SDL_GameControllerClose(it->second);
+          pads_.erase(it);
+        }
+        break;
+      case SDL_CONTROLLERBUTTONDOWN:
+      case SDL_CONTROLLERBUTTONUP: {
+        bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
+        PadAction a = pad_action(static_cast<SDL_GameControllerButton>(e.cbutton.button));
+        if (a.key != Key::Unknown) input_.set_key_held(a.key, down);
+        if (!a.button.empty()) input_.set_button_held(a.button, down);
+        break;
+      }
+      default:
+        break;
+    }
+  }
+
+  // Continuous inputs, once per frame: movement from the keys and sticks, look from the right stick.
+  void per_frame(float seconds, bool ui_keyboard) {
+    glm::vec2 keys(0.0f);
+    if (!ui_keyboard) keys = move_from_keys(move_keys_from_state(SDL_GetKeyboardState(nullptr)));
+    glm::vec2 left(0.0f), right(0.0f);
+    for (auto& [id, pad] : pads_) {
+      left += stick_axis(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX),
+                         SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTY));
+      right += stick_axis(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_RIGHTX),
+                          SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_RIGHTY));
+    }
+    glm::vec2 move = combine_move(keys, left);
+    // Fed only when it changes, so a scenario's walk is not overwritten by idle keys.
+    if (move != fed_move_) {
+      input_.set_move_axis(move);
+      fed_move_ = move;
+    }
+    if (right != glm::vec2(0.0f)) input_.add_look(look_from_stick(right, seconds));
+  }
+
+  // Follows the cursor flags the game set this frame.
+  void apply_cursor() {
+    bool relative = wants_relative_mouse(input_.cursor_lock);
+    if (relative != relative_) {
+      relative_ = relative;
+      dragging_look_ = false;
+      SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
+    }
+    bool shown = cursor_shown(input_.cursor_visible, input_.cursor_lock);
+    if (shown != shown_) {
+      shown_ = shown;
+      SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
+    }
+  }
+
+ private:
+  Input& input_;
+  std::map<SDL_JoystickID, SDL_GameController*> pads_;
+  glm::vec2 fed_move_{0.0f};
+  bool relative_ = false, shown_ = true, dragging_look_ = false;
+};
+
+}  // namespace
+
+int run_window(Engine& engine, const WindowOptions& o, std::function<bool()> frame) {
+  if (!have_display() && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
+  auto w = std::make_unique<GlWindow>();
+  std::string error;
+  if (!open_window(*w, o, &error)) {
+    Log::line("client: " + error);
+    return -1;
+  }
+  const bool offscreen = std::string(SDL_GetCurrentVideoDriver()) == "offscreen";
+  // Real displays pace frames by vertical sync; a capture or offscreen run goes as fast as it can.
+  const bool vsync = !(offscreen || !o.screenshot.empty() || o.frames) && SDL_GL_SetSwapInterval(1) == 0;
+  if (!vsync) SDL_GL_SetSwapInterval(0);
+  if (SDL_InitSubSystem(SDL_INIT_GAMECONTROLLER) != 0)
+    Log::line(std::string("client: no gamepad support: ") + SDL_GetError());
+  SDL_DisableScreenSaver();
+  Device::of(engine).set_sleep_timeout(SleepTimeout::NeverSleep);
+  Log::line(std::string("client: window ") + SDL_GetCurrentVideoDriver() + ", " +
+            reinterpret_cast<const char*>(glGetString(GL_RENDERER)) + ", OpenGL " +
+            reinterpret_cast<const char*>(glGetString(GL_VERSION)));
+
+  int rc = 0;
+  FrameStats stats;
+  {
+    SceneRenderer renderer;
+    if (!renderer.ok()) {
+      Log::line("client: " + renderer.error());
+      return -1;
+    }
+    AudioDevice audio(engine);
+    InputFeed feed(engine);
+    Screen& screen = Screen::of(engine);
+    auto drawable = [&] {
+      int dw = 0, dh = 0;
+      SDL_GL_GetDrawableSize(w->window, &dw, &dh);
+      screen.width = std::max(1, dw);
+      screen.height = std::max(1, dh);
+    };
+    drawable();
+#ifdef DD_CLIENT_HAS_UI
+    UiLayer ui(w->window, w->context);
+    PreviewFn preview = [&](const View3D& v, int pw, int ph) { return renderer.preview_texture(v, pw, ph); };
+#endif
+    uint64_t draw_hook = engine.add_phase_hook(FramePhase::Draw, [&] {
+      renderer.draw(engine, screen.width, screen.height);
+#ifdef DD_CLIENT_HAS_UI
+      ui.draw(engine, preview);
+#endif
+    });
+
+    const double start_game = engine.clock().now(), start_real = engine.clock().real_now();
+    const Uint64 freq = SDL_GetPerformanceFrequency();
+    Uint64 last = SDL_GetPerformanceCounter();
+    double dt = 1.0 / 60.0;
+    bool running = true;
+    int64_t frames = 0;
+    while (running) {
+      SDL_Event e;
+      while (SDL_PollEvent(&e)) {
+        bool took = false, keyboard = false;
+#ifdef DD_CLIENT_HAS_UI
+        took = ui.process_event(e);
+        keyboard = ui.wants_keyboard();
+#endif
+        if (e.type == SDL_QUIT) running = false;
+        if (e.type == SDL_WINDOWEVENT) {
+          switch (e.window.event) {
+            case SDL_WINDOWEVENT_FOCUS_LOST:
+            case SDL_WINDOWEVENT_MINIMIZED:
+              engine.set_foreground(false);
+              break;
+            case SDL_WINDOWEVENT_FOCUS_GAINED:
+            case SDL_WINDOWEVENT_RESTORED:
+              engine.set_foreground(true);
+              break;
+            case SDL_WINDOWEVENT_SIZE_CHANGED:
+              drawable();
+              break;
+            default:
+              break;
+          }
+        }
+        feed.event(e, took, keyboard);
+      }
+      if (!running) break;
+      bool ui_keyboard = false;
+#ifdef DD_CLIENT_HAS_UI
+      ui_keyboard = ui.wants_keyboard();
+#endif
+      feed.per_frame(static_cast<float>(dt), ui_keyboard);
+      if (!frame()) break;
+      engine.run_frame(o.fixed_step ? -1.0 : std::min(dt, 0.1));
+      feed.apply_cursor();
+      ++frames;
+
+      if (!o.screenshot.empty()) {
+        double game = engine.clock().now() - start_game, real = engine.clock().real_now() - start_real;
+        // Game time can stand still (a paused panel); the picture is taken at the latest after four
+        // times as long in real time.
+        if (game >= o.screenshot_after - 1e-9 || real >= 4 * o.screenshot_after + 1.0) {
+          std::string why;
+          if (write_screenshot(o.screenshot, screen.width, screen.height, &why)) {
+            Log::line("client: screenshot " + o.screenshot + " at " + std::to_string(game) + " s");
+          } else {
+            Log::warning("client: cannot write the screenshot " + o.screenshot + ": " + why);
+            rc = 1;
+          }
+          running = false;
+        }
+      }
+      SDL_GL_SwapWindow(w->window);
+      Uint64 now = SDL_GetPerformanceCounter();
+      if (!vsync && !o.fixed_step) {
+        // Without vertical sync a light frame would spin the CPU thousands of times a second; game time
+        // follows the clock either way, so holding to kMaxFps changes nothing but the load.
+        const Uint64 min_ticks = freq / kMaxFps;
+        if (now - last < min_ticks) {
+          SDL_Delay(static_cast<Uint32>((min_ticks - (now - last)) * 1000 / freq));
+          now = SDL_GetPerformanceCounter();
+        }
+      }
+      dt = static_cast<double>(now - last) / static_cast<double>(freq);
+      last = now;
+      if (frames > 1) stats.add(dt * 1000.0, renderer.draws(), renderer.triangles());
+      if (o.frames && frames >= *o.frames) running = false;
+      if (engine.quit_requested()) running = false;
+    }
+    engine.remove_phase_hook(draw_hook);
+  }
+  Log::line(stats.summary());
+  return rc;
+}
+
+}  // namespace dd::client

@@ -1,0 +1,30 @@
+#pragma once
+// The window: opens an SDL2 window with an OpenGL 3.3 core context (SDL's offscreen driver when there
+// is no display, so CI can take screenshots) and runs the game in it: events → input → `frame()` (the
+// runner's step; false ends) → one engine frame at the measured frame time → drawing → swap. Runs on
+// the main thread and returns the exit code, or -1 when no window or context could be made (the
+// caller then plays headless). Nothing here knows the game; it draws what the engine's data holds.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+
+namespace dd {
+class Engine;
+}
+
+namespace dd::client {
+
+struct WindowOptions {
+  int width = 1280, height = 720;
+  std::string screenshot;       // PNG to write once `screenshot_after` seconds of game time passed
+  double screenshot_after = 0;  // then the run ends
+  std::optional<int64_t> frames;
+  // Frames advance by the engine's fixed step instead of the measured time, so a scripted run plays
+  // out exactly as it does headless.
+  bool fixed_step = false;
+};
+
+int run_window(dd::Engine& engine, const WindowOptions& o, std::function<bool()> frame);
+
+}  // namespace dd::client
