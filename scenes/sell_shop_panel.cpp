@@ -244,6 +244,7 @@ SellShopPanel build_sell_shop_panel(dd::SceneObject* canvas, const SellShopRefs&
   dd::Button* buy = button(shop_area, "PriceBtn", "0", at(455, 500, 220, 56), nullptr);
   shop->PriceBtn = buy;
   shop->Price_txt = buy->object().find("Text")->get_component<dd::Label>();
+  image(&buy->object(), "Coin", at(40, 28, 30, 30), kSelectedColour, "Coin")->raycast_target = false;
   dd::Button* equip =
       button(shop_area, "EquipBtn", "Equip", at(455, 500, 220, 56), nullptr, dd::Key::Unknown, kGreen);
   shop->EquipBtn = equip;

@@ -105,5 +105,36 @@ TEST(SellShopPanel, GrabsWhileThePanelIsHiddenAreThereWhenItOpens) {
   EXPECT_EQ(rig.coins(), 50);
 }
 
+TEST(SellShopPanel, EveryShownControlFitsItsAreaWithoutOverlaps) {
+  TestEngine te;
+  SellShopRig rig;
+  rig.load(te);
+  te->run_for(0.12);
+  rig.grab("Treasure Chest");
+  rig.grab("Bone");
+  auto inside = [](const Rect& in, const Rect& outer) {
+    const float e = 0.5f;
+    return in.x >= outer.x - e && in.y >= outer.y - e && in.x + in.w <= outer.x + outer.w + e &&
+           in.y + in.h <= outer.y + outer.h + e;
+  };
+  auto overlap = [](const Rect& a, const Rect& b) {
+    return a.x < b.x + b.w && b.x < a.x + a.w && a.y < b.y + b.h && b.y < a.y + a.h;
+  };
+  std::vector<std::pair<std::string, Rect>> buttons;
+  for (const UiEntry& e : list_ui(*te)) {
+    if (e.path.rfind("Canvas/SellShop", 0) != 0 || !e.active || e.info.kind != "Button") continue;
+    Rect r = e.object->get_component<UiRect>()->canvas_rect();
+    SceneObject* parent = e.object->parent();
+    EXPECT_TRUE(inside(r, parent->get_component<UiRect>()->canvas_rect())) << e.path;
+    EXPECT_TRUE(inside(r, Rect{0, 0, 1280, 720})) << e.path;
+    buttons.emplace_back(e.path, r);
+  }
+  EXPECT_GE(buttons.size(), 12u);
+  for (size_t i = 0; i < buttons.size(); ++i)
+    for (size_t j = i + 1; j < buttons.size(); ++j)
+      EXPECT_FALSE(overlap(buttons[i].second, buttons[j].second))
+          << buttons[i].first << " / " << buttons[j].first;
+}
+
 }  // namespace
 }  // namespace dd::test
