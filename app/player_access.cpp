@@ -1,7 +1,9 @@
 #include "app/player_access.hpp"
 
+#include <algorithm>
 #include <cmath>
 
+#include "items/dig_items.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/physics/first_person_motor.hpp"
 
@@ -40,11 +42,29 @@ std::string player_teleport(Engine& e, glm::vec3 position) {
   return "";
 }
 
+std::vector<DigItems*> buried_items(Engine& e) {
+  std::vector<DigItems*> out;
+  for (DigItems* d : e.find_components<DigItems>(true))
+    if (!d->isOtherItem) out.push_back(d);
+  std::stable_sort(out.begin(), out.end(), [](DigItems* a, DigItems* b) { return a->id() < b->id(); });
+  return out;
+}
+
+DigItems* find_item(Engine& e, int item_id) {
+  for (DigItems* d : buried_items(e))
+    if (d->id() == item_id) return d;
+  return nullptr;
+}
+
 std::string player_aim(Engine& e, int item_id) {
   FirstPersonMotor* p = find_player(e);
   if (!p) return "there is no player in this scene";
-  (void)p;
-  return "there is no buried item " + std::to_string(item_id);
+  DigItems* item = find_item(e, item_id);
+  if (!item) return "there is no buried item " + std::to_string(item_id);
+  glm::vec3 eye = p->view ? p->view->transform().position() : p->transform().position();
+  glm::vec2 a = look_angles(eye, item->transform().position());
+  p->set_look(a.x, a.y);
+  return "";
 }
 
 }  // namespace dd::app

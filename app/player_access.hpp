@@ -5,6 +5,9 @@
 #include <glm/glm.hpp>
 #include <optional>
 #include <string>
+#include <vector>
+
+class DigItems;
 
 namespace dd {
 class Engine;
@@ -19,6 +22,9 @@ FirstPersonMotor* find_player(Engine& e);
 std::string player_look(Engine& e, float yaw, float pitch);
 std::string player_teleport(Engine& e, glm::vec3 position);
 std::string player_aim(Engine& e, int item_id);
+// Every buried item of the scene (inactive ones too, stalls and other items left out), by ID.
+std::vector<DigItems*> buried_items(Engine& e);
+DigItems* find_item(Engine& e, int item_id);
 // The yaw and pitch that make the view at `from` look at `to`.
 glm::vec2 look_angles(glm::vec3 from, glm::vec3 to);
 // The world position of the player's view (its camera), when there is a player.

@@ -92,6 +92,7 @@ int run_game(const Options& o) {
   ScenarioRunner scenario(host, commands);
   std::unique_ptr<Bot> bot;
   if (o.autoplay) bot = std::make_unique<Bot>(host);
+  engine->scenes().wait_for_preparation = cfg.headless;
   engine->scenes().load(0);
 
   const double start = engine->clock().now();

@@ -4,6 +4,7 @@
 
 #include "ads/ads_snapshot.hpp"
 #include "app/player_access.hpp"
+#include "items/dig_items.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/files/files.hpp"
 #include "platform/physics/first_person_motor.hpp"
@@ -39,6 +40,17 @@ nlohmann::json player_json(Engine& e) {
   return {{"position", vec(p->transform().position())}, {"yaw", p->yaw()}, {"pitch", p->pitch()}};
 }
 
+nlohmann::json items_json(Engine& e) {
+  nlohmann::json out = nlohmann::json::array();
+  for (DigItems* d : buried_items(e))
+    out.push_back({{"id", d->id()},
+                   {"name", d->ItemName},
+                   {"state", d->phase()},
+                   {"position", vec(d->transform().position())},
+                   {"active", d->object().active_in_hierarchy()}});
+  return out;
+}
+
 nlohmann::json ui_json(Engine& e) {
   nlohmann::json out = nlohmann::json::array();
   for (const UiEntry& u : list_ui(e)) {
@@ -62,7 +74,7 @@ nlohmann::json make_snapshot(Engine& e) {
   s["prefs"] = prefs_json(e);
   s["found_items"] = found_items_json();
   s["player"] = player_json(e);
-  s["items"] = nlohmann::json::array();
+  s["items"] = items_json(e);
   s["ads"] = AdsSnapshot(e);
   s["ui"] = ui_json(e);
   return s;

@@ -1,6 +1,7 @@
 // The scenes before the game: consent gate, splash, main menu and loading screen.
 #include "ads/ads_manager.hpp"
 #include "ads/consent_management_system.hpp"
+#include "ads/inter_ad_calling.hpp"
 #include "coins/coin_manager.hpp"
 #include "frontend/loading.hpp"
 #include "frontend/main_menu_game.hpp"
@@ -75,9 +76,31 @@ void ensure_persistent_services(dd::Scene& scene) {
     cm->Spread = 0.5f;
   }
   if (!AdsManager::Instance) {
-    auto* ads = scene.create("AdsManager")->add_component<AdsManager>();
+    // The ad service carries its fake loading screen along (it must reach it for as long as it
+    // lives): a canvas of their own above the scenes' UI with the loading overlay and the fake one.
+    dd::SceneObject* o = canvas(scene, "AdsManager", 40);
+    auto* ads = o->add_component<AdsManager>();
     ads->Ad_Ids = house_ad_units();
     ads->Test_Ads = false;
+    auto* fake = o->add_component<InterAd_Calling>();
+    dd::SceneObject* loading = panel(o, "Loading", glm::vec4(0.05f, 0.04f, 0.03f, 0.92f));
+    label(loading, "Text", "Loading...", {{0.5f, 0.5f}, {0, 0}, {600, 60}}, 44.0f);
+    loading->set_active(false);
+    dd::SceneObject* fake_loading = panel(o, "FakeLoading", glm::vec4(0.05f, 0.04f, 0.03f, 0.92f));
+    label(fake_loading, "Text", "Loading...", {{0.5f, 0.4f}, {0, 0}, {600, 60}}, 44.0f);
+    dd::Ref<dd::SceneObject> fl(fake_loading);
+    button(fake_loading, "Continue", "CONTINUE", {{0.5f, 0.6f}, {0, 0}, {260, 60}}, [fl] {
+      if (!fl) return;
+      fl->set_active(false);
+      if (AdsManager::Instance) {
+        AdsManager::Instance->Hide_BannerAd_Medium();
+        AdsManager::Instance->Show_BannerAd1();
+      }
+    });
+    fake_loading->set_active(false);
+    fake->Loading = loading;
+    fake->FakeLoading = fake_loading;
+    ads->Fake_load = fake;
   }
 }
 

@@ -2,7 +2,9 @@
 // Content tables of the game that the scenes set on the components: ad unit identifiers of the local
 // house-ad network, and (scenes/game_scene.cpp) the catalogue, prices and item placements.
 #include <array>
+#include <cmath>
 #include <glm/glm.hpp>
+#include <vector>
 
 #include "ads/ads_manager.hpp"
 
@@ -47,6 +49,44 @@ inline const std::array<ItemKind, 10>& item_kinds() {
       {"Jewelled Crown", 250, ItemShape::Cone, {0.4f, 0.32f, 0.4f}, {0.95f, 0.75f, 0.2f, 1.0f}},
   }};
   return kinds;
+}
+
+// Where the player starts (world x, z; the height comes from the ground), the dig tutorial's point,
+// and the stalls of the sell point, the energy pump and the map board.
+inline constexpr glm::vec2 kSpawn{0.0f, -3.0f};
+inline constexpr glm::vec2 kDigPoint{0.0f, 0.5f};
+inline constexpr glm::vec2 kTraderStall{4.5f, -5.0f};
+inline constexpr glm::vec2 kEnergyPump{-4.5f, -5.0f};
+inline constexpr glm::vec2 kMapBoard{0.0f, -7.5f};
+
+// One buried item: its kind (index into item_kinds()), where it lies (world x, z) and how deep its
+// centre is below the ground there.
+struct ItemPlacement {
+  int kind;
+  glm::vec2 xz;
+  float depth;
+};
+
+// The buried items in their fixed order (the order is their ID, the key of their stored phase). The
+// first lies right under the dig tutorial's point; the rest spiral outwards from the start, deeper
+// and more valuable the further out they lie.
+inline const std::vector<ItemPlacement>& item_placements() {
+  static const std::vector<ItemPlacement> placements = [] {
+    static constexpr int kOrder[] = {1, 0, 2, 1, 4, 0, 3, 2, 1, 5, 0, 4, 6, 1, 3, 2, 7, 5, 0, 4, 1, 6,
+                                     3, 8, 2, 5, 7, 0, 4, 9, 1, 6, 3, 8, 5, 2, 7, 4, 9, 6, 8, 3, 7, 9};
+    constexpr int n = static_cast<int>(sizeof(kOrder) / sizeof(kOrder[0]));
+    std::vector<ItemPlacement> v;
+    v.push_back({kOrder[0], kDigPoint, 0.9f});
+    for (int i = 1; i < n; ++i) {
+      const float t = static_cast<float>(i) / static_cast<float>(n - 1);
+      const float angle = 2.39996323f * static_cast<float>(i);  // the golden angle: an even spread
+      const float radius = 3.5f + 2.7f * std::sqrt(static_cast<float>(i));
+      v.push_back(
+          {kOrder[i], kSpawn + radius * glm::vec2(std::sin(angle), std::cos(angle)), 0.95f + 2.1f * t});
+    }
+    return v;
+  }();
+  return placements;
 }
 
 }  // namespace scenes

@@ -74,6 +74,7 @@ std::shared_ptr<AsyncLoad> SceneManager::load_async(const std::string& name) {
       }
       raw->prepared_.store(true);
     });
+    if (wait_for_preparation) a->worker_.join();
   } else {
     a->prepared_.store(true);
   }
@@ -87,7 +88,9 @@ const std::string& SceneManager::active_scene_name() const {
   return s ? s->name() : none;
 }
 
-Scene* SceneManager::active_scene() const { return engine_.active_scene(); }
+Scene* SceneManager::active_scene() const {
+  return engine_.active_scene();
+}
 
 void SceneManager::process() {
   if (pending_index_ >= 0) {

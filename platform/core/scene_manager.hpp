@@ -58,6 +58,11 @@ class AsyncLoad {
 class SceneManager {
  public:
   explicit SceneManager(Engine& engine) : engine_(engine) {}
+
+  // Headless runs take no real time per frame, so a load racing them would finish after a different
+  // number of frames on every run; with this set, load_async waits for the preparation instead, which
+  // keeps runs repeatable (the progress still passes through the worker's reports).
+  bool wait_for_preparation = false;
   ~SceneManager();
 
   int add(SceneEntry entry);  // returns the build index
