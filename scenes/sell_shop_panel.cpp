@@ -137,13 +137,13 @@ SellShopPanel build_sell_shop_panel(dd::SceneObject* canvas, const SellShopRefs&
   label(area, "Heading", "SELL YOUR FINDS", at(290, 34, 540, 44), 32.0f)->bold = true;
   label(area, "Columns", "Item                               Qty      Each      Total", at(290, 70, 540, 24),
         18.0f, dd::TextAlign::Left);
-  dd::SceneObject* rows = rect(area, "Rows", at(290, 310, 540, 430));
+  dd::SceneObject* rows = rect(area, "Rows", at(290, 295, 540, 400));
   rows->add_component<dd::Image>()->color = glm::vec4(0.0f, 0.0f, 0.0f, 0.25f);
   auto* scroll = rows->add_component<dd::ScrollView>();
   dd::SceneObject* content = rect(rows, "Content", {{0, 0}, {0, 0}, {540, 0}});
   content->add_component<dd::LayoutGroup>()->spacing = 6.0f;
   scroll->set_content(content);
-  dd::Label* total = label(area, "TotalAmount", "Total Amount : $0", at(290, 550, 540, 36), 28.0f);
+  dd::Label* total = label(area, "TotalAmount", "Total Amount : $0", at(290, 528, 540, 36), 28.0f);
   total->bold = true;
 
   auto* sell = area->add_component<SellMenu>();
@@ -157,7 +157,7 @@ SellShopPanel build_sell_shop_panel(dd::SceneObject* canvas, const SellShopRefs&
   sell->_clip = {clips.get("coins"), clips.get("sale")};
   dd::Ref<SellMenu> sell_ref(sell);
   button(
-      area, "SellAll", "SELL ALL", at(290, 590, 220, 40),
+      area, "SellAll", "SELL ALL", at(290, 574, 220, 44),
       [sell_ref] {
         if (!sell_ref) return;
         sell_ref->PlayBtnSound();
@@ -235,7 +235,7 @@ SellShopPanel build_sell_shop_panel(dd::SceneObject* canvas, const SellShopRefs&
 
   auto* preview = rect(shop_area, "Preview", at(455, 190, 300, 220))->add_component<dd::View3D>();
   preview->background = glm::vec4(0.08f, 0.1f, 0.12f, 1.0f);
-  preview->camera_distance = 2.6f;
+  preview->camera_distance = 2.2f;
   shop->ItemDisplay = preview;
   shop->Display_txt = label(shop_area, "Display_txt", "", at(375, 375, 150, 130), 22.0f, dd::TextAlign::Left);
   shop->DisplayInfo_txt =
