@@ -92,7 +92,8 @@ int run_game(const Options& o) {
   ScenarioRunner scenario(host, commands);
   std::unique_ptr<Bot> bot;
   if (o.autoplay) bot = std::make_unique<Bot>(host);
-  engine->scenes().wait_for_preparation = cfg.headless;
+  // Scripted runs must reach the same moment on every run, in the window as well.
+  engine->scenes().wait_for_preparation = cfg.headless || !commands.empty();
   engine->scenes().load(0);
 
   const double start = engine->clock().now();
