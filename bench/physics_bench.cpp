@@ -87,10 +87,10 @@ void overlap_bench(benchmark::State& state, float offset) {
 }
 
 // The ground's surface passes through the sphere: stops at the first touching triangle.
-void BM_OverlapSphereTerrain(benchmark::State& state) {
+void BM_OverlapSphereSurface(benchmark::State& state) {
   overlap_bench(state, 0.0f);
 }
-BENCHMARK(BM_OverlapSphereTerrain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OverlapSphereSurface)->Unit(benchmark::kMicrosecond);
 
 // Deep in the ground (a hidden item): every nearby triangle is ruled out.
 void BM_OverlapSphereBuried(benchmark::State& state) {
@@ -116,7 +116,7 @@ void BM_OverlapBoxTerrain(benchmark::State& state) {
 BENCHMARK(BM_OverlapBoxTerrain)->Unit(benchmark::kMicrosecond);
 
 // The dig ray: 0.5 m from a quarter metre above the ground, slanting down.
-void BM_RaycastShortTerrain(benchmark::State& state) {
+void BM_RaycastShortSurface(benchmark::State& state) {
   Terrain t;
   size_t k = 0, hits = 0;
   glm::vec3 dir = glm::normalize(glm::vec3(0.3f, -1.0f, 0.2f));
@@ -128,10 +128,10 @@ void BM_RaycastShortTerrain(benchmark::State& state) {
   }
   state.counters["hit_ratio"] = static_cast<double>(hits) / static_cast<double>(state.iterations());
 }
-BENCHMARK(BM_RaycastShortTerrain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RaycastShortSurface)->Unit(benchmark::kMicrosecond);
 
 // A long view ray across the whole chunk (the texture probe casts 500 m).
-void BM_RaycastLongTerrain(benchmark::State& state) {
+void BM_RaycastLongSurface(benchmark::State& state) {
   Terrain t;
   size_t k = 0;
   for (auto _ : state) {
@@ -140,7 +140,7 @@ void BM_RaycastLongTerrain(benchmark::State& state) {
     benchmark::DoNotOptimize(hit);
   }
 }
-BENCHMARK(BM_RaycastLongTerrain)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RaycastLongSurface)->Unit(benchmark::kMicrosecond);
 
 // After a dig the chunk hands over a new grid: the collider takes it without any tree build.
 void BM_MeshColliderRegrid(benchmark::State& state) {

@@ -226,22 +226,22 @@ void run_queries(benchmark::State& state, const std::vector<glm::vec3>& pts, con
   state.counters[counter] = static_cast<double>(yes) / static_cast<double>(state.iterations());
 }
 
-void BM_DugTerrainOverlapSphere(benchmark::State& state) {
+void BM_OverlapSphereTerrain(benchmark::State& state) {
   auto& g = dug_game();
   auto& w = PhysicsWorld::of(*g.engine);
   run_queries(state, dug_surface_points(g, 11, 0.0f), "touching",
               [&w](glm::vec3 p) { return !w.overlap_sphere(p, 0.75f, layer_bit(layer::Terrain)).empty(); });
 }
-BENCHMARK(BM_DugTerrainOverlapSphere)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_OverlapSphereTerrain)->Unit(benchmark::kMicrosecond);
 
-void BM_DugTerrainRaycastShort(benchmark::State& state) {
+void BM_RaycastShortTerrain(benchmark::State& state) {
   auto& g = dug_game();
   auto& w = PhysicsWorld::of(*g.engine);
   run_queries(state, dug_surface_points(g, 13, 0.3f), "hit", [&w](glm::vec3 p) {
     return w.raycast(p, {0, -1, 0}, 0.5f, layer_bit(layer::Terrain)).has_value();
   });
 }
-BENCHMARK(BM_DugTerrainRaycastShort)->Unit(benchmark::kMicrosecond);
+BENCHMARK(BM_RaycastShortTerrain)->Unit(benchmark::kMicrosecond);
 
 // Digs in `n` different surface chunks (one small dig at the middle of each chunk column).
 void dig_chunks(GameTerrain& g, int n) {
