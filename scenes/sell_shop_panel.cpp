@@ -109,14 +109,14 @@ dd::Template bag_model(const ItemValues& v) {
 dd::Template sell_row_template() {
   return dd::Template("ItemRow", [](dd::SceneObject& o) {
     o.layer = dd::layer::UI;
-    o.add_component<dd::UiRect>()->size = {500.0f, 52.0f};
+    o.add_component<dd::UiRect>()->size = {500.0f, 44.0f};
     o.add_component<dd::Image>()->color = kRowColour;
     auto* row = o.add_component<ItemSell>();
-    row->_name = label(&o, "Name", "", at(100, 26, 190, 44), 22.0f, dd::TextAlign::Left);
-    row->_quantity = label(&o, "Quantity", "x0", at(232, 26, 60, 44), 22.0f);
-    row->_price = label(&o, "Price", "$0", at(300, 26, 70, 44), 22.0f);
-    row->_totalPrice = label(&o, "Total", "$0", at(375, 26, 80, 44), 22.0f);
-    row->SellBtn = button(&o, "SellBtn", "SELL", at(458, 26, 76, 40), nullptr, dd::Key::Unknown, kGreen);
+    row->_name = label(&o, "Name", "", at(100, 22, 190, 40), 20.0f, dd::TextAlign::Left);
+    row->_quantity = label(&o, "Quantity", "x0", at(232, 22, 60, 40), 20.0f);
+    row->_price = label(&o, "Price", "$0", at(300, 22, 70, 40), 20.0f);
+    row->_totalPrice = label(&o, "Total", "$0", at(375, 22, 80, 40), 20.0f);
+    row->SellBtn = button(&o, "SellBtn", "SELL", at(458, 22, 76, 36), nullptr, dd::Key::Unknown, kGreen);
   });
 }
 
@@ -131,19 +131,21 @@ SellShopPanel build_sell_shop_panel(dd::SceneObject* canvas, const SellShopRefs&
   auto& clips = dd::ClipLibrary::of(engine);
   dd::SceneObject* root = panel(canvas, "SellShop", glm::vec4(0.03f, 0.03f, 0.03f, 0.6f));
 
+  // The top strip stays clear for the coin counter and the top banner, the right edge for the pause
+  // button and the bottom-left corner for the medium banner shown while the panel is open.
   // ---- the sell list ----
-  dd::SceneObject* area = rect(root, "Sell", at(330, 375, 580, 610));
+  dd::SceneObject* area = rect(root, "Sell", at(330, 280, 580, 350));
   area->add_component<dd::Image>()->color = kAreaColour;
-  label(area, "Heading", "SELL YOUR FINDS", at(290, 34, 540, 44), 32.0f)->bold = true;
-  label(area, "Columns", "Item                               Qty      Each      Total", at(290, 70, 540, 24),
+  label(area, "Heading", "SELL YOUR FINDS", at(290, 24, 540, 36), 28.0f)->bold = true;
+  label(area, "Columns", "Item                               Qty      Each      Total", at(290, 52, 540, 22),
         18.0f, dd::TextAlign::Left);
-  dd::SceneObject* rows = rect(area, "Rows", at(290, 295, 540, 400));
+  dd::SceneObject* rows = rect(area, "Rows", at(290, 170, 540, 196));
   rows->add_component<dd::Image>()->color = glm::vec4(0.0f, 0.0f, 0.0f, 0.25f);
   auto* scroll = rows->add_component<dd::ScrollView>();
   dd::SceneObject* content = rect(rows, "Content", {{0, 0}, {0, 0}, {540, 0}});
   content->add_component<dd::LayoutGroup>()->spacing = 6.0f;
   scroll->set_content(content);
-  dd::Label* total = label(area, "TotalAmount", "Total Amount : $0", at(290, 528, 540, 36), 28.0f);
+  dd::Label* total = label(area, "TotalAmount", "Total Amount : $0", at(180, 310, 330, 36), 26.0f);
   total->bold = true;
 
   auto* sell = area->add_component<SellMenu>();
@@ -157,7 +159,7 @@ SellShopPanel build_sell_shop_panel(dd::SceneObject* canvas, const SellShopRefs&
   sell->_clip = {clips.get("coins"), clips.get("sale")};
   dd::Ref<SellMenu> sell_ref(sell);
   button(
-      area, "SellAll", "SELL ALL", at(290, 574, 220, 44),
+      area, "SellAll", "SELL ALL", at(450, 310, 200, 44),
       [sell_ref] {
         if (!sell_ref) return;
         sell_ref->PlayBtnSound();
@@ -166,7 +168,7 @@ SellShopPanel build_sell_shop_panel(dd::SceneObject* canvas, const SellShopRefs&
       dd::Key::Unknown, kGreen);
 
   // ---- the shop ----
-  dd::SceneObject* shop_area = rect(root, "Shop", at(960, 375, 620, 610));
+  dd::SceneObject* shop_area = rect(root, "Shop", at(960, 407, 620, 604));
   shop_area->add_component<dd::Image>()->color = kAreaColour;
   auto* shop = shop_area->add_component<Shop>();
   dd::Ref<Shop> shop_ref(shop);
@@ -186,13 +188,13 @@ SellShopPanel build_sell_shop_panel(dd::SceneObject* canvas, const SellShopRefs&
   shop->BagBtn->object().child(0)->set_active(false);
 
   button(
-      shop_area, "FreeCoins", "FREE COINS +100", at(510, 34, 200, 46),
+      shop_area, "FreeCoins", "+100 COINS", at(420, 34, 190, 46),
       [shop_ref] {
         if (shop_ref) shop_ref->RewardedCoins();
       },
       dd::Key::Unknown, kGreen);
 
-  dd::SceneObject* list = rect(shop_area, "List", at(130, 330, 240, 540));
+  dd::SceneObject* list = rect(shop_area, "List", at(130, 330, 240, 530));
   list->add_component<dd::Image>()->color = glm::vec4(0.0f, 0.0f, 0.0f, 0.25f);
   auto* list_scroll = list->add_component<dd::ScrollView>();
   shop->_scroll = list_scroll;
@@ -233,20 +235,20 @@ SellShopPanel build_sell_shop_panel(dd::SceneObject* canvas, const SellShopRefs&
   shop->BagContent->set_active(false);
   list_scroll->set_content(shop->ShovelContent.get());
 
-  auto* preview = rect(shop_area, "Preview", at(455, 190, 300, 220))->add_component<dd::View3D>();
+  auto* preview = rect(shop_area, "Preview", at(455, 180, 300, 200))->add_component<dd::View3D>();
   preview->background = glm::vec4(0.08f, 0.1f, 0.12f, 1.0f);
   preview->camera_distance = 2.2f;
   shop->ItemDisplay = preview;
-  shop->Display_txt = label(shop_area, "Display_txt", "", at(375, 375, 150, 130), 22.0f, dd::TextAlign::Left);
+  shop->Display_txt = label(shop_area, "Display_txt", "", at(375, 355, 150, 120), 22.0f, dd::TextAlign::Left);
   shop->DisplayInfo_txt =
-      label(shop_area, "DisplayInfo_txt", "", at(530, 375, 170, 130), 22.0f, dd::TextAlign::Left);
+      label(shop_area, "DisplayInfo_txt", "", at(530, 355, 170, 120), 22.0f, dd::TextAlign::Left);
 
-  dd::Button* buy = button(shop_area, "PriceBtn", "0", at(455, 500, 220, 56), nullptr);
+  dd::Button* buy = button(shop_area, "PriceBtn", "0", at(455, 470, 220, 52), nullptr);
   shop->PriceBtn = buy;
   shop->Price_txt = buy->object().find("Text")->get_component<dd::Label>();
-  image(&buy->object(), "Coin", at(40, 28, 30, 30), kSelectedColour, "Coin")->raycast_target = false;
+  image(&buy->object(), "Coin", at(40, 26, 30, 30), kSelectedColour, "Coin")->raycast_target = false;
   dd::Button* equip =
-      button(shop_area, "EquipBtn", "Equip", at(455, 500, 220, 56), nullptr, dd::Key::Unknown, kGreen);
+      button(shop_area, "EquipBtn", "Equip", at(455, 470, 220, 52), nullptr, dd::Key::Unknown, kGreen);
   shop->EquipBtn = equip;
   shop->Equip_txt = equip->object().find("Text")->get_component<dd::Label>();
   buy->object().set_active(false);
@@ -261,7 +263,7 @@ SellShopPanel build_sell_shop_panel(dd::SceneObject* canvas, const SellShopRefs&
 
   // ---- closing ----
   dd::Ref<ShowelParticle> shovel_ref(refs.shovel);
-  button(root, "Close", "CLOSE", at(1195, 34, 140, 46), [shovel_ref] {
+  button(root, "Close", "CLOSE", at(1105, 655, 180, 44), [shovel_ref] {
     if (shovel_ref) shovel_ref->SellShopPanel(false);
   });
 
