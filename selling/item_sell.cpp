@@ -25,7 +25,8 @@ int32_t ItemSell::row_total(int32_t quantity, int32_t price) {
       std::clamp<int64_t>(product, std::numeric_limits<int32_t>::min(), std::numeric_limits<int32_t>::max()));
 }
 
-void ItemSell::on_start() {
+void ItemSell::on_create() {
+  // Bound as soon as the row exists in the shown panel, so a click in the frame of the grab sells it.
   if (SellBtn) {
     SellBtn->on_click.add([self = dd::Ref<ItemSell>(this)] {
       if (self) self->SellItem();

@@ -39,7 +39,7 @@ class ItemSell : public dd::Component {
   static int32_t row_total(int32_t quantity, int32_t price);
 
  protected:
-  void on_start() override;
+  void on_create() override;
 
  private:
   std::string nameItem;

@@ -9,7 +9,8 @@
 #include "shop/shop.hpp"
 #include "state/pref_keys.hpp"
 
-void ShopItem::on_start() {
+void ShopItem::on_create() {
+  // Bound when the entry first exists in a shown list, so a click in the frame its tab opens counts.
   if (auto* button = get_component<dd::Button>()) {
     button->on_click.add([self = dd::Ref<ShopItem>(this)] {
       if (!self) return;

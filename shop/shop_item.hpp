@@ -36,7 +36,7 @@ class ShopItem : public dd::Component {
   void SelectedItem(int id, bool Shovel);
 
  protected:
-  void on_start() override;
+  void on_create() override;
   void on_enable() override;
   void on_disable() override;
   void on_destroy() override;

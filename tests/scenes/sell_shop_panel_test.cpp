@@ -45,11 +45,10 @@ TEST(SellShopPanel, SellBuyEquipAndRefillByClicks) {
   // A bag full of finds, sold row by row from the panel.
   rig.grab("Gold Bar", 2);
   rig.grab("Silver Ring", 3);
-  te->run_frame();  // the new rows start and take clicks
   EXPECT_EQ(rig.text("Sell/TotalAmount"), "Total Amount : $360");
   ASSERT_TRUE(rig.click("Sell/Rows/Content/ItemRow/SellBtn"));  // the top row
   EXPECT_EQ(rig.coins(), 240);
-  te->run_frame();
+  te->run_frame();  // the sold row's object goes at the end of the frame
   EXPECT_EQ(rig.text("Sell/Rows/Content/ItemRow/Name"), "Silver Ring");
   ASSERT_TRUE(rig.click("Sell/Rows/Content/ItemRow/SellBtn"));
   EXPECT_EQ(rig.coins(), 360);
@@ -58,8 +57,7 @@ TEST(SellShopPanel, SellBuyEquipAndRefillByClicks) {
 
   // The coins buy the satchel and it is equipped.
   ASSERT_TRUE(rig.click("Shop/BagBtn"));
-  te->run_frame();
-  ASSERT_TRUE(rig.click("Shop/List/Bags/Bag2"));
+  ASSERT_TRUE(rig.click("Shop/List/Bags/Bag2"));  // in the frame its list opened
   EXPECT_EQ(rig.text("Shop/PriceBtn"), "120");
   ASSERT_FALSE(rig.click("Shop/EquipBtn"));  // hidden while locked
   ASSERT_TRUE(rig.click("Shop/PriceBtn"));
@@ -100,7 +98,6 @@ TEST(SellShopPanel, GrabsWhileThePanelIsHiddenAreThereWhenItOpens) {
   rig.grab("Skull", 2);
   EXPECT_EQ(rig.text("Sell/TotalAmount"), "Total Amount : $50");
   rig.dig.shovel->SellShopPanel(true);
-  te->run_frame();
   ASSERT_TRUE(rig.click("Sell/Rows/Content/ItemRow/SellBtn"));
   EXPECT_EQ(rig.coins(), 50);
 }

@@ -139,7 +139,6 @@ TEST(Shop, TheBagTabChoosesTheEquippedBagAndABiggerBagAppliesAtOnce) {
   EXPECT_EQ(rig.text("Shop/Display_txt"), "Name\nStorage\nMax Energy\nStatus");
   EXPECT_EQ(rig.text("Shop/DisplayInfo_txt"), "Pouch\n5\n100\nUnlocked");
   EXPECT_EQ(rig.text("Shop/EquipBtn"), "Equiped");
-  te->run_frame();  // the entries just shown start (and take clicks) from their first frame
 
   // Pressing the shown tab again does nothing: the chosen entry stays.
   ASSERT_TRUE(rig.click("Shop/List/Bags/Bag3"));
