@@ -134,13 +134,18 @@ TEST(SellMenu, ABadFoundItemsFileLoadsWhatCanBeUsed) {
   TestEngine te;
   // The store keeps the first record of a name and drops quantities below 1 and records of the wrong
   // shape (keeping the original file aside); the panel shows what is left.
-  write_found_items(te, R"({"Items":[{"ItemName":"Bone","Quantity":2,"Price":12},)"
-                        R"({"ItemName":"Bone","Quantity":5,"Price":99},)"
-                        R"({"ItemName":"Skull","Quantity":-4,"Price":25},)"
-                        R"({"ItemName":"Ring","Quantity":"many","Price":40},)"
-                        R"({"ItemName":"Gold Bar","Quantity":1,"Price":2147483647}]})");
+  const std::string original = R"({"Items":[{"ItemName":"Bone","Quantity":2,"Price":12},)"
+                               R"({"ItemName":"Bone","Quantity":5,"Price":99},)"
+                               R"({"ItemName":"Skull","Quantity":-4,"Price":25},)"
+                               R"({"ItemName":"Ring","Quantity":"many","Price":40},)"
+                               R"({"ItemName":"Gold Bar","Quantity":1,"Price":2147483647}]})";
+  write_found_items(te, original);
   SellShopRig rig;
+  LogCapture log;
   rig.load(te);
+  EXPECT_TRUE(log.has_warning(R"(JsonFiles_Data: GameData.txt: dropping record 2 repeats "Bone")"));
+  EXPECT_TRUE(
+      log.has_warning(R"(JsonFiles_Data: GameData.txt: dropping record 3 ("Skull") has quantity -4)"));
   ASSERT_EQ(rig.sell().itemstoSell.size(), 2u);
   EXPECT_EQ(row_text(rig.row(0)), (RowText{"Bone", "x2", "$12", "$24"}));
   EXPECT_EQ(rig.row(1).amount, 2147483647);
@@ -148,6 +153,8 @@ TEST(SellMenu, ABadFoundItemsFileLoadsWhatCanBeUsed) {
   rig.grab("Bone");
   EXPECT_EQ(rig.store()._Data.Items.size(), 2u);
   EXPECT_EQ(row_text(rig.row(0)), (RowText{"Bone", "x3", "$12", "$36"}));
+  auto aside = read_file(te->data_dir() / JsonFiles_Data::kFolder / JsonFiles_Data::kAsideName);
+  EXPECT_EQ(aside.value_or("<missing>"), original);
 }
 
 TEST(SellMenu, RowTotalsHoldAtTheIntegerRange) {
