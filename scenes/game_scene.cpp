@@ -60,6 +60,9 @@ namespace {
 
 constexpr const char* kItemTag = "Item";
 const glm::vec4 kOutlineColour{1.0f, 0.86f, 0.25f, 1.0f};
+// The thinnest a detectable thing's collider may be: a coin-thin box moves further in one physics step
+// of a short fall than it is thick, and drops through the dug ground's triangles.
+constexpr float kMinColliderThickness = 0.2f;
 
 // The game's height terrain, generated once per process (it is the same every time) and shared by the
 // load's worker, which generates the voxels from it, and the scene, which shows and collides with it.
@@ -202,7 +205,7 @@ DigItems* detectable(dd::SceneObject* parent, const std::string& name, glm::vec3
   outline->OutlineWidth(4.0f);
   outline->set_enabled(false);
   auto* box = o->add_component<dd::BoxCollider>();
-  box->size = size;
+  box->size = glm::max(size, glm::vec3(kMinColliderThickness));
   auto* body = o->add_component<dd::RigidBody>();
   body->set_mass(std::max(0.5f, 8.0f * size.x * size.y * size.z));
   body->set_is_kinematic(true);

@@ -1,0 +1,70 @@
+#pragma once
+// Runs the real digdeep executable headless on a data folder and hands back its exit code, its
+// output and the snapshot it dumped: the game as a player's machine runs it, for tests that span
+// whole runs (restarts, corrupt files, the command line).
+#include <sys/wait.h>
+
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <nlohmann/json.hpp>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "tests/support/test_engine.hpp"
+
+namespace dd::test {
+
+struct GameRun {
+  int exit_code = -1;
+  std::string output;   // stdout and stderr together
+  nlohmann::json dump;  // the --dump snapshot, null when there is none
+};
+
+inline std::string shell_quote(const std::string& s) {
+  std::string out = "'";
+  for (char c : s) out += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return out + "'";
+}
+
+inline nlohmann::json read_json(const std::filesystem::path& p) {
+  std::ifstream in(p);
+  if (!in) return nullptr;
+  return nlohmann::json::parse(in, nullptr, false);
+}
+
+// Runs the game with `args` as they stand (no data folder or mode added).
+inline GameRun run_game_raw(const std::vector<std::string>& args) {
+  std::string cmd = shell_quote(DD_GAME_EXE);
+  for (const auto& a : args) cmd += " " + shell_quote(a);
+  cmd += " 2>&1";
+  GameRun r;
+  FILE* p = popen(cmd.c_str(), "r");
+  if (!p) return r;
+  char buf[4096];
+  size_t n;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.output.append(buf, n);
+  int status = pclose(p);
+  r.exit_code = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+  return r;
+}
+
+// Runs `script` headless on `data` (consent not required, ads as given) and reads the exit dump.
+inline GameRun run_script(const TempDir& data, const std::string& script, const std::string& ads = "fill=0",
+                          std::vector<std::string> extra = {}) {
+  const auto file = data.path() / "scenario.txt";
+  const auto dump = data.path() / "exit-dump.json";
+  std::filesystem::remove(dump);
+  std::ofstream(file) << script;
+  std::vector<std::string> args = {
+      "--headless", "--consent",   "not-required", "--data-dir", (data.path() / "game").string(),
+      "--script",   file.string(), "--dump",       dump.string()};
+  if (!ads.empty()) args.insert(args.end(), {"--ads", ads});
+  args.insert(args.end(), extra.begin(), extra.end());
+  GameRun r = run_game_raw(args);
+  r.dump = read_json(dump);
+  return r;
+}
+
+}  // namespace dd::test
