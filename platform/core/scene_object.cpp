@@ -7,11 +7,14 @@
 
 namespace dd {
 
-SceneObject::SceneObject(Scene& scene, std::string n) : name(std::move(n)), scene_(&scene), transform_(*this) {}
+SceneObject::SceneObject(Scene& scene, std::string n)
+    : name(std::move(n)), scene_(&scene), transform_(*this) {}
 
 SceneObject::~SceneObject() = default;
 
-Engine& SceneObject::engine() const { return scene_->engine(); }
+Engine& SceneObject::engine() const {
+  return scene_->engine();
+}
 
 void SceneObject::set_active(bool on) {
   if (active_self_ == on) return;
@@ -20,17 +23,25 @@ void SceneObject::set_active(bool on) {
 }
 
 void SceneObject::update_active_in_hierarchy(bool parent_active) {
+  // Every flag of the subtree changes first, then the hooks run in tree order: a component that wakes
+  // up (an outline gathering its renderers) sees its descendants already active.
+  std::vector<SceneObject*> changed;
+  collect_activity_changes(parent_active, changed);
+  Engine& e = engine();
+  for (SceneObject* o : changed) {
+    for (auto& c : o->components_) {
+      if (!o->active_in_hierarchy_) e.routines().stop_owned_by(c.get());  // deactivation stops routines
+      e.refresh(c.get());
+    }
+  }
+}
+
+void SceneObject::collect_activity_changes(bool parent_active, std::vector<SceneObject*>& changed) {
   bool now = parent_active && active_self_;
   if (now == active_in_hierarchy_) return;
   active_in_hierarchy_ = now;
-  Engine& e = engine();
-  for (auto& c : components_) {
-    if (!now) {
-      e.routines().stop_owned_by(c.get());  // deactivation stops the component's routines
-    }
-    e.refresh(c.get());
-  }
-  for (auto& ch : children_) ch->update_active_in_hierarchy(now);
+  changed.push_back(this);
+  for (auto& ch : children_) ch->collect_activity_changes(now, changed);
 }
 
 void SceneObject::set_parent(SceneObject* new_parent, bool keep_world) {
@@ -90,7 +101,9 @@ SceneObject* SceneObject::find(std::string_view path) const {
   return const_cast<SceneObject*>(cur == this ? nullptr : cur);
 }
 
-SceneObject* SceneObject::create_child(std::string child_name) { return scene_->create(std::move(child_name), this); }
+SceneObject* SceneObject::create_child(std::string child_name) {
+  return scene_->create(std::move(child_name), this);
+}
 
 std::string SceneObject::path() const {
   std::string p = name;
@@ -105,7 +118,9 @@ void SceneObject::attach(std::unique_ptr<Component> c) {
   engine().register_component(raw);
 }
 
-void SceneObject::destroy() { engine().queue_destroy(this); }
+void SceneObject::destroy() {
+  engine().queue_destroy(this);
+}
 
 void SceneObject::mark_destroying() {
   destroying_ = true;

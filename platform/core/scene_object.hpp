@@ -102,6 +102,7 @@ class SceneObject : public Lifetime {
   friend class Component;
   void attach(std::unique_ptr<Component> c);
   void update_active_in_hierarchy(bool parent_active);
+  void collect_activity_changes(bool parent_active, std::vector<SceneObject*>& changed);
   void mark_destroying();
 
   Scene* scene_;

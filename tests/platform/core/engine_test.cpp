@@ -113,6 +113,33 @@ TEST(Engine, ComponentOnInactiveObjectIsCreatedWhenActivated) {
   EXPECT_EQ(r.v, (std::vector<std::string>{"o.create", "o.enable", "o.start", "o.frame"}));
 }
 
+// A component waking up on activation sees its whole subtree already active, as a parent gathering its
+// children's components (an outline collecting renderers) needs.
+struct ChildWatcher : Component {
+  bool child_active_at_create = false, child_active_at_enable = false;
+  void on_create() override { child_active_at_create = object().child(0)->active_in_hierarchy(); }
+  void on_enable() override { child_active_at_enable = object().child(0)->active_in_hierarchy(); }
+};
+
+TEST(Engine, ActivationUpdatesTheWholeSubtreeBeforeAnyHook) {
+  RecordGuard r;
+  test::TestEngine t;
+  SceneObject* o = nullptr;
+  t.load("S", [&](Scene& s) {
+    o = s.create("o");
+    o->set_active(false);
+    o->create_child("child")->add_component<Recorder>("child");
+    o->add_component<ChildWatcher>();
+  });
+  o->set_active(true);
+  auto* w = o->get_component<ChildWatcher>();
+  EXPECT_TRUE(w->child_active_at_create);
+  EXPECT_TRUE(w->child_active_at_enable);
+  EXPECT_EQ(r.v, (std::vector<std::string>{"child.create", "child.enable"}));
+  o->set_active(false);
+  EXPECT_EQ(r.v.back(), "child.disable");
+}
+
 TEST(Engine, DestroyIsDeferredAndRefTurnsFalse) {
   RecordGuard r;
   test::TestEngine t;
