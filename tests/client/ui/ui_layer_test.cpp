@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "client/ui/ui_geometry.hpp"
@@ -24,28 +25,45 @@
 namespace dd::client {
 namespace {
 
-// A real OpenGL context in SDL's offscreen driver (no display needed), with the UI layer on it.
-class UiLayerTest : public ::testing::Test {
- protected:
-  void SetUp() override {
+// One window with a real OpenGL context in SDL's offscreen driver (no display needed) for the whole
+// process. It is never closed: closing it unloads the OpenGL driver, whose allocations would then
+// show up as leaks under LeakSanitizer.
+struct OffscreenGl {
+  SDL_Window* window = nullptr;
+  SDL_GLContext context = nullptr;
+  std::string error;
+  static OffscreenGl& get() {
+    static OffscreenGl gl;
+    return gl;
+  }
+
+ private:
+  OffscreenGl() {
     SDL_SetHint(SDL_HINT_VIDEODRIVER, "offscreen");
-    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) GTEST_SKIP() << "no video: " << SDL_GetError();
+    if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
+      error = SDL_GetError();
+      return;
+    }
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MAJOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_MINOR_VERSION, 3);
     SDL_GL_SetAttribute(SDL_GL_CONTEXT_PROFILE_MASK, SDL_GL_CONTEXT_PROFILE_CORE);
-    window_ = SDL_CreateWindow("ui", 0, 0, 1280, 720, SDL_WINDOW_OPENGL);
-    if (window_) context_ = SDL_GL_CreateContext(window_);
-    if (!context_) GTEST_SKIP() << "no OpenGL 3.3 context: " << SDL_GetError();
-    ui_ = std::make_unique<UiLayer>(window_, context_);
+    window = SDL_CreateWindow("ui", 0, 0, 1280, 720, SDL_WINDOW_OPENGL);
+    if (window) context = SDL_GL_CreateContext(window);
+    if (!context) error = SDL_GetError();
+  }
+};
+
+// The UI layer on that window, with an engine holding one canvas.
+class UiLayerTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    OffscreenGl& gl = OffscreenGl::get();
+    if (!gl.context) GTEST_SKIP() << "no OpenGL 3.3 context: " << gl.error;
+    SDL_GL_MakeCurrent(gl.window, gl.context);
+    ui_ = std::make_unique<UiLayer>(gl.window, gl.context);
     scene_ = &t_.load("ui", [](Scene&) {});
     canvas_ = scene_->create("Canvas");
     canvas_->add_component<Canvas>();
-  }
-  void TearDown() override {
-    ui_.reset();
-    if (context_) SDL_GL_DeleteContext(context_);
-    if (window_) SDL_DestroyWindow(window_);
-    SDL_QuitSubSystem(SDL_INIT_VIDEO);
   }
 
   SceneObject* add(const char* name, glm::vec2 offset, glm::vec2 size, SceneObject* parent = nullptr) {
@@ -99,8 +117,6 @@ class UiLayerTest : public ::testing::Test {
   }
 
   test::TestEngine t_;
-  SDL_Window* window_ = nullptr;
-  SDL_GLContext context_ = nullptr;
   std::unique_ptr<UiLayer> ui_;
   Scene* scene_ = nullptr;
   SceneObject* canvas_ = nullptr;
