@@ -84,16 +84,16 @@ struct GameTerrain {
   // Surface points inside the volume; every third on a chunk border, every third on a chunk corner.
   std::vector<glm::vec3> dig_points(size_t n, float margin, uint64_t seed = 7) const {
     std::mt19937_64 rng(seed);
-    auto spec = service->spec();
-    float ext = static_cast<float>(spec.chunks.x * kChunkSize) * spec.voxel_size;
-    float chunk_m = kChunkSize * spec.voxel_size;
+    auto shape = service->volume_shape();
+    float ext = static_cast<float>(shape.chunks.x * kChunkSize) * shape.voxel_size;
+    float chunk_m = kChunkSize * shape.voxel_size;
     std::uniform_real_distribution<float> u(margin, ext - margin);
     std::vector<glm::vec3> out;
     for (size_t i = 0; i < n; ++i) {
       float x = u(rng), z = u(rng);
       if (i % 3 >= 1) x = std::clamp(std::round(x / chunk_m) * chunk_m, chunk_m, ext - chunk_m);
       if (i % 3 == 2) z = std::clamp(std::round(z / chunk_m) * chunk_m, chunk_m, ext - chunk_m);
-      glm::vec3 w = spec.origin + glm::vec3(x, 0, z);
+      glm::vec3 w = shape.origin + glm::vec3(x, 0, z);
       w.y = height->height_at(w);
       out.push_back(w);
     }
@@ -211,7 +211,7 @@ std::vector<glm::vec3> dug_surface_points(GameTerrain& g, uint64_t seed, float a
   auto& w = PhysicsWorld::of(*g.engine);
   auto pts = g.dig_points(1024, 2.0f, seed);
   for (auto& p : pts) {
-    p.y = g.service->spec().origin.y + 32.0f;
+    p.y = g.service->volume_shape().origin.y + 32.0f;
     p.y = w.raycast(p, {0, -1, 0}, 64, layer_bit(layer::Terrain))->point.y + above;
   }
   return pts;
@@ -245,12 +245,12 @@ BENCHMARK(BM_RaycastShortTerrain)->Unit(benchmark::kMicrosecond);
 
 // Digs in `n` different surface chunks (one small dig at the middle of each chunk column).
 void dig_chunks(GameTerrain& g, int n) {
-  auto spec = g.service->spec();
-  float chunk_m = kChunkSize * spec.voxel_size;
+  auto shape = g.service->volume_shape();
+  float chunk_m = kChunkSize * shape.voxel_size;
   for (int k = 0; k < n; ++k) {
     glm::vec3 w =
-        spec.origin + glm::vec3((static_cast<float>(k % spec.chunks.x) + 0.5f) * chunk_m, 0,
-                                (static_cast<float>(k / spec.chunks.x % spec.chunks.z) + 0.5f) * chunk_m);
+        shape.origin + glm::vec3((static_cast<float>(k % shape.chunks.x) + 0.5f) * chunk_m, 0,
+                                 (static_cast<float>(k / shape.chunks.x % shape.chunks.z) + 0.5f) * chunk_m);
     w.y = g.height->height_at(w);
     g.service->modify(w, BrushType::Sphere, ActionType::Dig, 0, 1.0f, 0.5f, 8.0f, false, false);
   }

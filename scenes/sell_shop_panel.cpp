@@ -27,9 +27,9 @@ namespace scenes {
 const std::vector<ItemValues>& shovel_catalogue() {
   // Id, Price, ItemName, Radius (cm shown), EnergyUse (per dig), digval (dig size), isShovel
   static const std::vector<ItemValues> list{
-      {1, 0, "Rusty Shovel", 50, 5, 0.5f, true},        {2, 150, "Iron Shovel", 65, 4, 0.65f, true},
-      {3, 400, "Steel Spade", 80, 4, 0.8f, true},       {4, 900, "Golden Shovel", 100, 3, 1.0f, true},
-      {5, 2000, "Diamond Digger", 125, 2, 1.25f, true},
+      {1, 0, "Rusty Shovel", 50, 5, 0.5f, true},       {2, 150, "Iron Shovel", 65, 4, 0.65f, true},
+      {3, 400, "Steel Spade", 80, 4, 0.8f, true},      {4, 900, "Golden Shovel", 100, 3, 1.0f, true},
+      {5, 2000, "Diamond Drill", 125, 2, 1.25f, true},
   };
   return list;
 }

@@ -115,8 +115,8 @@ void main() {
     float ndl = max(dot(n, u_sun_dir), 0.0);
     vec3 ambient = mix(u_ground, u_sky, n.y * 0.5 + 0.5);
     vec3 view = normalize(u_eye - v_world);
-    float spec = pow(max(dot(n, normalize(u_sun_dir + view)), 0.0), 8.0 + 56.0 * u_gloss) * u_gloss * 0.5;
-    color = base.rgb * (ambient + u_sun_color * ndl) + u_sun_color * spec * ndl;
+    float specular = pow(max(dot(n, normalize(u_sun_dir + view)), 0.0), 8.0 + 56.0 * u_gloss) * u_gloss * 0.5;
+    color = base.rgb * (ambient + u_sun_color * ndl) + u_sun_color * specular * ndl;
   }
   float dist = length(u_eye - v_world);
   float fog = 1.0 - exp(-u_fog_density * dist);

@@ -27,7 +27,7 @@ Engine::Engine(EngineConfig config)
       routines_(clock_),
       delayed_(clock_),
       tweens_(clock_),
-      persistent_(std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1)),
+      persistent_(std::make_unique<Scene>(*this, "KeptAcrossLoads", -1)),
       scenes_(*this) {
   g_current = this;
 }
@@ -36,12 +36,14 @@ Engine::~Engine() {
   shutdown();
   if (active_) unload_scene(active_);
   unload_scene(persistent_);
-  persistent_ = std::make_unique<Scene>(*this, "DontDestroyOnLoad", -1);
+  persistent_ = std::make_unique<Scene>(*this, "KeptAcrossLoads", -1);
   while (!services_.empty()) services_.pop_back();  // reverse order of creation
   if (g_current == this) g_current = nullptr;
 }
 
-Engine* Engine::current() { return g_current; }
+Engine* Engine::current() {
+  return g_current;
+}
 
 SceneObject* Engine::find(std::string_view path) const {
   if (active_)
@@ -65,7 +67,9 @@ void Engine::remove_phase_hook(uint64_t id) {
     if (h.id == id) h.fn = nullptr;
 }
 
-void Engine::add_quit_hook(std::function<void()> fn) { quit_hooks_.push_back(std::move(fn)); }
+void Engine::add_quit_hook(std::function<void()> fn) {
+  quit_hooks_.push_back(std::move(fn));
+}
 
 void Engine::run_phase_hooks(FramePhase p) {
   for (size_t i = 0; i < hooks_.size(); ++i) {

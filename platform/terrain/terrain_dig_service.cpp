@@ -62,16 +62,16 @@ void TerrainDigService::on_create() {
   if (!settings) settings = get_component<TerrainDigSettings>();
   if (!settings) settings = object().add_component<TerrainDigSettings>();
   if (!height_terrain) height_terrain = engine().find_component<HeightTerrain>();
-  spec_.origin = transform().position();
-  spec_.chunks = glm::max(settings->chunks, glm::ivec3(1));
-  spec_.voxel_size = settings->voxel_size > 0 ? settings->voxel_size : 0.25f;
-  spec_.material_type = settings->material_type;
+  shape_.origin = transform().position();
+  shape_.chunks = glm::max(settings->chunks, glm::ivec3(1));
+  shape_.voxel_size = settings->voxel_size > 0 ? settings->voxel_size : 0.25f;
+  shape_.material_type = settings->material_type;
 
   if (!prepared)
     if (auto* p = std::any_cast<std::shared_ptr<PreparedTerrain>>(&object().scene().prepared()))
       prepared = *p;
   std::vector<ChunkMeshData> meshes;
-  if (prepared && prepared->spec == spec_) {
+  if (prepared && prepared->shape == shape_) {
     core_->volume = std::move(prepared->volume);
     meshes = std::move(prepared->meshes);
   } else {
@@ -84,11 +84,11 @@ void TerrainDigService::on_create() {
       src.position = height_terrain->position();
     } else {
       src.flat_height =
-          spec_.origin.y + static_cast<float>(spec_.chunks.y * kChunkSize) * spec_.voxel_size * 0.5f;
+          shape_.origin.y + static_cast<float>(shape_.chunks.y * kChunkSize) * shape_.voxel_size * 0.5f;
     }
-    core_->volume = VoxelVolume(spec_.chunks, spec_.voxel_size);
-    generate_volume(core_->volume, spec_, src);
-    meshes = mesh_all(core_->volume, spec_.material_type);
+    core_->volume = VoxelVolume(shape_.chunks, shape_.voxel_size);
+    generate_volume(core_->volume, shape_, src);
+    meshes = mesh_all(core_->volume, shape_.material_type);
   }
   prepared.reset();
   core_->slots.resize(core_->volume.chunk_total());
@@ -105,7 +105,7 @@ void TerrainDigService::on_create() {
     glm::ivec3 c = core_->volume.chunk_coord(n);
     ChunkMeshData m{c, nullptr, nullptr};
     if (core_->volume.gather(c, *samples))
-      m = mesher.mesh(*samples, c, spec_.voxel_size, spec_.material_type);
+      m = mesher.mesh(*samples, c, shape_.voxel_size, shape_.material_type);
     apply_mesh(m, 0);
   }
   core_->workers = std::make_unique<TerrainWorkers>(std::max(1, settings->worker_threads));
@@ -165,8 +165,8 @@ TerrainDigService::Batch TerrainDigService::edit_and_mesh(const Modification& m,
   Batch b;
   b.ticket = ticket;
   auto work = std::make_shared<MeshWork>();
-  work->voxel_size = spec_.voxel_size;
-  work->material_type = spec_.material_type;
+  work->voxel_size = shape_.voxel_size;
+  work->material_type = shape_.material_type;
   {
     std::unique_lock lock(core_->volume_mutex);
     core_->turn.wait(lock, [&] { return core_->applied_ticket + 1 == ticket; });
@@ -176,7 +176,7 @@ TerrainDigService::Batch TerrainDigService::edit_and_mesh(const Modification& m,
       ~Advance() { core.applied_ticket = t; }
     } advance{*core_, ticket};
     Modification local = m;
-    local.point -= spec_.origin;
+    local.point -= shape_.origin;
     EditResult r = apply_modification(core_->volume, local);
     for (auto c : r.remesh) {
       auto s = std::make_unique<PaddedSamples>();
@@ -312,7 +312,7 @@ size_t TerrainDigService::pending_work() const {
 
 float TerrainDigService::distance_at(glm::vec3 world) const {
   std::lock_guard lock(core_->volume_mutex);
-  return core_->volume.sample_distance(world - spec_.origin);
+  return core_->volume.sample_distance(world - shape_.origin);
 }
 
 TerrainChunk* TerrainDigService::chunk_object(glm::ivec3 c) const {
@@ -353,7 +353,7 @@ void TerrainDigService::persist_all() {
   }
   std::lock_guard lock(core_->volume_mutex);
   for (auto c : core_->volume.modified_chunks()) {
-    std::string bytes = encode_chunk_file(c, spec_.voxel_size, core_->volume.chunk(c));
+    std::string bytes = encode_chunk_file(c, shape_.voxel_size, core_->volume.chunk(c));
     if (!write_file_atomic(dir / chunk_file_name(c), bytes, &err)) {
       Log::warning("terrain: cannot persist chunk " + chunk_file_name(c) + ": " + err);
       return;  // the disk is likely full: the other chunks would fail the same way
@@ -395,7 +395,7 @@ void TerrainDigService::load_persisted(std::vector<glm::ivec3>& remesh) {
       skip(too_large ? "absurd size" : "unreadable");
       continue;
     }
-    ChunkFileResult r = decode_chunk_file(*bytes, *c, spec_.voxel_size);
+    ChunkFileResult r = decode_chunk_file(*bytes, *c, shape_.voxel_size);
     if (!r.ok()) {
       skip(r.problem);
       continue;

@@ -90,12 +90,12 @@ class TerrainDigService : public Component {
   // Blocks until the workers are done without swapping (their results wait for the next frame).
   void wait_for_workers();
 
-  TerrainVolumeSpec spec() const { return spec_; }
+  TerrainVolumeShape volume_shape() const { return shape_; }
   // The ground's signed distance in metres at a world point (negative inside).
   float distance_at(glm::vec3 world) const;
   TerrainChunk* chunk_object(glm::ivec3 c) const;
   std::vector<TerrainChunk*> chunk_objects() const;
-  int material_type() const { return spec_.material_type; }
+  int material_type() const { return shape_.material_type; }
   std::filesystem::path persist_dir() const;
   size_t pending_work() const;
   // Chunks with a surface that the last edit remeshed.
@@ -120,7 +120,7 @@ class TerrainDigService : public Component {
   void load_persisted(std::vector<glm::ivec3>& remesh);
 
   std::unique_ptr<Core> core_;
-  TerrainVolumeSpec spec_;
+  TerrainVolumeShape shape_;
   uint64_t swap_hook_ = 0;
 };
 

@@ -13,7 +13,7 @@ struct Column {
 };
 }  // namespace
 
-void generate_volume(VoxelVolume& vol, const TerrainVolumeSpec& spec, const TerrainSource& src,
+void generate_volume(VoxelVolume& vol, const TerrainVolumeShape& shape, const TerrainSource& src,
                      LoadProgress* progress, float progress_scale) {
   const glm::ivec3 vc = vol.voxel_counts();
   const float vs = vol.voxel_size();
@@ -21,7 +21,8 @@ void generate_volume(VoxelVolume& vol, const TerrainVolumeSpec& spec, const Terr
   for (int z = 0; z < vc.z; ++z)
     for (int x = 0; x < vc.x; ++x) {
       Column& c = cols[static_cast<size_t>(x + vc.x * z)];
-      float wx = spec.origin.x + static_cast<float>(x) * vs, wz = spec.origin.z + static_cast<float>(z) * vs;
+      float wx = shape.origin.x + static_cast<float>(x) * vs,
+            wz = shape.origin.z + static_cast<float>(z) * vs;
       if (src.terrain) {
         float lx = wx - src.position.x, lz = wz - src.position.z;
         c.height = src.position.y + src.terrain->height_at(lx, lz);
@@ -40,7 +41,7 @@ void generate_volume(VoxelVolume& vol, const TerrainVolumeSpec& spec, const Terr
       for (int cx = 0; cx < nc.x; ++cx, ++done) {
         glm::ivec3 c(cx, cy, cz);
         VoxelChunk& ch = vol.chunk(c);
-        const float y0 = spec.origin.y + static_cast<float>(cy * kChunkSize) * vs;
+        const float y0 = shape.origin.y + static_cast<float>(cy * kChunkSize) * vs;
         const float y1 = y0 + static_cast<float>(kChunkSize - 1) * vs;
         bool all_air = true, all_rock = true;
         for (int z = 0; z < kChunkSize && (all_air || all_rock); ++z)
@@ -105,12 +106,13 @@ HeightTerrainData generate_game_height_terrain(const GameTerrainLayout& l) {
                                  l.terrain_mid, l.terrain_relief);
 }
 
-std::any prepare_terrain(const TerrainVolumeSpec& spec, const TerrainSource& source, LoadProgress& progress) {
+std::any prepare_terrain(const TerrainVolumeShape& shape, const TerrainSource& source,
+                         LoadProgress& progress) {
   auto p = std::make_shared<PreparedTerrain>();
-  p->spec = spec;
-  p->volume = VoxelVolume(spec.chunks, spec.voxel_size);
-  generate_volume(p->volume, spec, source, &progress, 0.4f);
-  p->meshes = mesh_all(p->volume, spec.material_type, &progress, 0.4f, 1.0f);
+  p->shape = shape;
+  p->volume = VoxelVolume(shape.chunks, shape.voxel_size);
+  generate_volume(p->volume, shape, source, &progress, 0.4f);
+  p->meshes = mesh_all(p->volume, shape.material_type, &progress, 0.4f, 1.0f);
   return p;
 }
 

@@ -14,12 +14,12 @@ namespace dd {
 
 // Where the volume lies and how fine it is. The origin is the world position of its min corner (the
 // service object's position).
-struct TerrainVolumeSpec {
+struct TerrainVolumeShape {
   glm::vec3 origin{0.0f};
   glm::ivec3 chunks{10, 4, 10};
   float voxel_size = 0.25f;
   int material_type = 0;
-  bool operator==(const TerrainVolumeSpec&) const = default;
+  bool operator==(const TerrainVolumeShape&) const = default;
 };
 
 // Where the ground comes from: a height terrain's data and its world position (min corner).
@@ -39,7 +39,7 @@ struct GameTerrainLayout {
   glm::vec3 terrain_size{128.0f, 32.0f, 128.0f};
   float terrain_mid = 0.625f, terrain_relief = 0.75f;
   int heightmap_resolution = 257, alphamap_resolution = 256;
-  TerrainVolumeSpec volume{{-40.0f, -8.0f, -40.0f}, {10, 4, 10}, 0.25f, 0};
+  TerrainVolumeShape volume{{-40.0f, -8.0f, -40.0f}, {10, 4, 10}, 0.25f, 0};
   glm::vec2 hole_min() const { return {volume.origin.x, volume.origin.z}; }
   glm::vec2 hole_max() const {
     return hole_min() + glm::vec2(volume.chunks.x, volume.chunks.z) * (kChunkSize * volume.voxel_size);
@@ -53,12 +53,12 @@ inline constexpr float kTopsoilDepth = 0.75f;
 inline constexpr float kDirtDepth = 4.0f;
 
 // Fills `volume` (already sized) from the source. `progress` (0..1 over the chunks) may be null.
-void generate_volume(VoxelVolume& volume, const TerrainVolumeSpec& spec, const TerrainSource& source,
+void generate_volume(VoxelVolume& volume, const TerrainVolumeShape& shape, const TerrainSource& source,
                      LoadProgress* progress = nullptr, float progress_scale = 1.0f);
 
 // The result of prepare_terrain: a generated volume and the mesh of every chunk with a surface.
 struct PreparedTerrain {
-  TerrainVolumeSpec spec;
+  TerrainVolumeShape shape;
   VoxelVolume volume;
   std::vector<ChunkMeshData> meshes;
 };
@@ -70,7 +70,8 @@ std::vector<ChunkMeshData> mesh_all(const VoxelVolume& volume, int material_type
 
 // A scene-load step (SceneEntry::prepare): generates and meshes the volume on the loader's worker,
 // reporting progress; returns a std::shared_ptr<PreparedTerrain> in the std::any, which the scene's
-// TerrainDigService adopts when it is created with the same spec.
-std::any prepare_terrain(const TerrainVolumeSpec& spec, const TerrainSource& source, LoadProgress& progress);
+// TerrainDigService adopts when it is created with the same shape.
+std::any prepare_terrain(const TerrainVolumeShape& shape, const TerrainSource& source,
+                         LoadProgress& progress);
 
 }  // namespace dd

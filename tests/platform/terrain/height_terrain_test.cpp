@@ -43,10 +43,10 @@ TEST(HeightTerrain, AlphamapAreasOutsideTheMapTakeTheEdgeSamples) {
 
 TEST(HeightTerrain, VoxelsFollowTheHeightmapWithDepthBands) {
   auto h = std::make_shared<HeightTerrainData>(generate_height_terrain(5, {16, 16, 16}, 33, 16));
-  TerrainVolumeSpec spec;
-  spec.chunks = {2, 2, 2};
-  VoxelVolume v(spec.chunks, spec.voxel_size);
-  generate_volume(v, spec, {h, glm::vec3(0.0f), 0.0f});
+  TerrainVolumeShape shape;
+  shape.chunks = {2, 2, 2};
+  VoxelVolume v(shape.chunks, shape.voxel_size);
+  generate_volume(v, shape, {h, glm::vec3(0.0f), 0.0f});
   for (float x : {1.0f, 6.3f, 11.0f})
     for (float z : {2.0f, 9.7f, 14.0f}) {
       float top = h->height_at(x, z);

@@ -272,8 +272,8 @@ TEST(TerrainDigService, PersistOnAFullDiskWarnsAndKeepsTheOldFiles) {
 TEST(TerrainDigService, AdoptsATerrainPreparedDuringTheSceneLoad) {
   test::TestEngine t;
   auto height = std::make_shared<HeightTerrainData>(generate_height_terrain(7, {16, 16, 16}, 33, 16));
-  TerrainVolumeSpec spec;
-  spec.chunks = {2, 2, 2};
+  TerrainVolumeShape shape;
+  shape.chunks = {2, 2, 2};
   TerrainSource src{height, glm::vec3(0.0f), 0.0f};
   int idx = t->scenes().add({"Prepared",
                              [height](Scene& s) {
@@ -282,7 +282,7 @@ TEST(TerrainDigService, AdoptsATerrainPreparedDuringTheSceneLoad) {
                                o->add_component<TerrainDigSettings>()->chunks = {2, 2, 2};
                                o->add_component<TerrainDigService>();
                              },
-                             [spec, src](LoadProgress& p) { return prepare_terrain(spec, src, p); }});
+                             [shape, src](LoadProgress& p) { return prepare_terrain(shape, src, p); }});
   auto load = t->scenes().load_async("Prepared");
   float last = 0;
   while (load->progress() < 0.9f) {
