@@ -524,8 +524,11 @@ void build_game_scene(dd::Scene& scene) {
   build_hud(scene, w, h, settings, registry, ad_timer);
 
   // The shop's start-up waits a moment before it opens its first tab, so the panel hides after that.
-  scene.create("SellShop Start")->add_component<StartHidden>()->hide = [shovel] {
-    if (shovel) shovel->SellShopPanel(false);
+  // Only the panel goes: the player never opened it, so its close (a click, the banner swap and an
+  // interstitial) would greet every arrival in the game with an ad.
+  dd::Ref<dd::SceneObject> sell_shop(h.sell_shop);
+  scene.create("SellShop Start")->add_component<StartHidden>()->hide = [sell_shop] {
+    if (sell_shop) sell_shop->set_active(false);
   };
 
   auto* keeper = scene.create("CursorKeeper")->add_component<CursorKeeper>();

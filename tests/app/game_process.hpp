@@ -67,4 +67,25 @@ inline GameRun run_script(const TempDir& data, const std::string& script, const 
   return r;
 }
 
+// The UI object at `path` in a snapshot, null when there is none.
+inline nlohmann::json ui_at(const nlohmann::json& snap, const std::string& path) {
+  if (snap.contains("ui"))
+    for (const auto& u : snap["ui"])
+      if (u["path"] == path) return u;
+  return nullptr;
+}
+
+inline bool ui_active(const nlohmann::json& snap, const std::string& path) {
+  const nlohmann::json u = ui_at(snap, path);
+  return !u.is_null() && u["active"] == true;
+}
+
+// How many output lines are exactly `text`.
+inline int count_lines(const std::string& output, const std::string& text) {
+  int n = 0;
+  std::istringstream in(output);
+  for (std::string l; std::getline(in, l);) n += l == text;
+  return n;
+}
+
 }  // namespace dd::test
