@@ -109,6 +109,7 @@ TEST(AdsManager, NameWithBothSubstringsRunsTheSequenceTwiceButSubscribesOnce) {
   EXPECT_TRUE(w.ads->isNetworkInitialized);
   // Both requests of the same frame pass their checks: a Loading status is set only by the queued step.
   EXPECT_EQ(w.net.loads_requested(dd::AdFormat::Interstitial), 2);
+  EXPECT_EQ(w.net.app_state_changed().size(), 1u);  // one subscriber however often the sequence ran
   LogCapture log;
   w.t->set_foreground(false);
   w.t->set_foreground(true);
@@ -117,6 +118,7 @@ TEST(AdsManager, NameWithBothSubstringsRunsTheSequenceTwiceButSubscribesOnce) {
   int displayed = 0;
   for (auto& l : log.lines()) displayed += l == "Displayed app open ad";
   EXPECT_EQ(displayed, 1);
+  EXPECT_FALSE(log.any_contains("Failed to present the ad"));  // no second show over the first
 }
 
 std::vector<std::string> file_events(const std::filesystem::path& p) {

@@ -2,6 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+
+#include "ads/ads_manager.hpp"
+#include "platform/adnet/local_ad_network.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "state/pref_keys.hpp"
 #include "tests/digging/dig_scene.hpp"
@@ -114,6 +118,59 @@ TEST(ShowelParticle, EnergyLeftIsTheEnergyOfTheNextVisit) {
   DigScene s;
   s.load(te);
   EXPECT_EQ(s.energy_txt->text, "35 / 100");
+}
+
+// The dig scene with the ad service beside it, started and loaded as the game leaves it.
+struct DigSceneWithAds {
+  TestEngine te;
+  DigScene s;
+  dd::LocalAdNetwork& net = dd::LocalAdNetwork::of(*te);
+  explicit DigSceneWithAds(float energy) {
+    AdsManager::ResetStatics();
+    net.set_raise_events_on_main_thread(true);
+    Pref::set(prefs(te), Pref::Energy, energy);
+    te.load("runtime-scene", [this](dd::Scene& sc) {
+      s.build(sc);
+      sc.create("Ads")->add_component<AdsManager>()->Test_Ads = true;
+    });
+    te->run_for(3.0);
+  }
+  ~DigSceneWithAds() { AdsManager::ResetStatics(); }
+  std::string overlay() const { return net.overlay() ? net.overlay()->kind : "none"; }
+};
+
+TEST(ShowelParticle, AdRefillWaitsForTheRewardThatIsDue) {
+  DigSceneWithAds w(20.0f);
+  w.s.shovel->FillEnergyAd();  // a rewarded ad, closed before its end: no reward, no refill
+  w.te->run_frame();
+  ASSERT_EQ(w.overlay(), "rewarded");
+  w.net.close_overlay();
+  w.te->run_frames(3);
+  EXPECT_FLOAT_EQ(Pref::get(prefs(w.te), Pref::Energy), 20.0f);
+  w.s.shovel->FillEnergyAd();  // then a rewarded interstitial, watched
+  w.te->run_frame();
+  ASSERT_EQ(w.overlay(), "rewarded_interstitial");
+  w.net.watch_overlay();
+  w.te->run_frames(3);
+  EXPECT_FLOAT_EQ(Pref::get(prefs(w.te), Pref::Energy), 100.0f);
+  EXPECT_EQ(w.s.energy_txt->text, "100 / 100");
+}
+
+TEST(ShowelParticle, SellShopPanelSwapsTheBannersAndClosesWithAnInterstitial) {
+  DigSceneWithAds w(100.0f);
+  AdsManager& ads = *AdsManager::Instance;
+  ASSERT_TRUE(ads.SmallBanner_L_Medium_Ecpm && ads.MediumBannerMediumEcpm);
+  w.s.shovel->SellShopPanel(true);
+  EXPECT_TRUE(w.s.sell_shop->active_self());
+  EXPECT_TRUE(ads.MediumBannerMediumEcpm->visible());
+  EXPECT_EQ(ads.MediumBannerMediumEcpm->position(), dd::AdPosition::BottomLeft);
+  EXPECT_FALSE(ads.SmallBanner_L_Medium_Ecpm->visible());
+  w.s.shovel->SellShopPanel(false);
+  EXPECT_FALSE(w.s.sell_shop->active_self());
+  EXPECT_FALSE(ads.MediumBannerMediumEcpm->visible());
+  EXPECT_TRUE(ads.SmallBanner_L_Medium_Ecpm->visible());
+  w.te->run_frame();
+  EXPECT_EQ(w.overlay(), "interstitial");
 }
 
 TEST(ShowelParticle, SellShopPanelFollowsItsButtons) {
