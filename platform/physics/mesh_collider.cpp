@@ -1,6 +1,7 @@
 #include "platform/physics/mesh_collider.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/log.hpp"
 #include "platform/core/scene_object.hpp"
@@ -75,14 +76,16 @@ bool MeshCollider::for_each_triangle(glm::vec3 lo, glm::vec3 hi, glm::vec3 first
   glm::ivec3 top = g.dims - 1;
   glm::ivec3 a = glm::clamp(glm::ivec3(glm::floor((lo - g.origin) / g.cell_size)), glm::ivec3(0), top);
   glm::ivec3 b = glm::clamp(glm::ivec3(glm::floor((hi - g.origin) / g.cell_size)), glm::ivec3(0), top);
-  uint32_t s = next_stamp(g.triangle_count());
+  const size_t tri_count = g.triangle_count();
+  uint32_t s = next_stamp(tri_count);
   auto end = static_cast<uint32_t>(g.cell_triangles.size());
   auto cell = [&](int x, int y, int z) {
     int i = g.cell_index(x, y, z);
     for (uint32_t k = g.cell_start[i], e = std::min<uint32_t>(g.cell_start[i + 1], end); k < e; ++k) {
       uint32_t t = g.cell_triangles[k];
       const glm::vec3 *p0, *p1, *p2;
-      if (!corners(g, t, p0, p1, p2) || !stamp(t, s)) continue;
+      // The stamp first: a triangle met again in a neighbouring cell costs one load.
+      if (t >= tri_count || !stamp(t, s) || !corners(g, t, p0, p1, p2)) continue;
       if (v.visit(static_cast<int>(t), *p0, *p1, *p2)) return true;
     }
     return false;
@@ -90,10 +93,41 @@ bool MeshCollider::for_each_triangle(glm::vec3 lo, glm::vec3 hi, glm::vec3 first
   // The cell around `first` first: that is where a touching triangle most likely is.
   glm::ivec3 f = glm::clamp(glm::ivec3(glm::floor((first - g.origin) / g.cell_size)), a, b);
   if (cell(f.x, f.y, f.z)) return true;
-  for (int z = a.z; z <= b.z; ++z)
-    for (int y = a.y; y <= b.y; ++y)
-      for (int x = a.x; x <= b.x; ++x)
+  // A triangle is listed in every cell it touches, so a cell wholly outside the visitor's ball can
+  // hold no triangle that touches the ball: each row keeps only the cells the ball reaches.
+  const bool ball = std::isfinite(v.reach_radius);
+  const float r2 = v.reach_radius * v.reach_radius;
+  const glm::vec3 rc = v.reach_centre;
+  const float slack = g.cell_size * 1e-4f;  // cell corners are sums of floats
+  // The distance from the ball's centre to cell row i along one axis.
+  auto gap = [&](int i, int axis) {
+    float lo_edge = g.origin[axis] + static_cast<float>(i) * g.cell_size - slack;
+    float hi_edge = lo_edge + g.cell_size + 2.0f * slack;
+    return std::max(std::max(lo_edge - rc[axis], rc[axis] - hi_edge), 0.0f);
+  };
+  for (int z = a.z; z <= b.z; ++z) {
+    const float dz = ball ? gap(z, 2) : 0.0f;
+    for (int y = a.y; y <= b.y; ++y) {
+      int x0 = a.x, x1 = b.x;
+      if (ball) {
+        const float dy = gap(y, 1);
+        const float rest = r2 - dz * dz - dy * dy;
+        if (rest < 0.0f) continue;
+        const float half = std::sqrt(rest);
+        // Clamped as floats first: a huge ball must not overflow the conversion.
+        const float lo_x = (rc.x - half - g.origin.x) / g.cell_size - 1e-4f;
+        const float hi_x = (rc.x + half - g.origin.x) / g.cell_size + 1e-4f;
+        x0 = std::max(
+            x0,
+            static_cast<int>(std::floor(std::clamp(lo_x, static_cast<float>(a.x), static_cast<float>(b.x)))));
+        x1 = std::min(
+            x1,
+            static_cast<int>(std::floor(std::clamp(hi_x, static_cast<float>(a.x), static_cast<float>(b.x)))));
+      }
+      for (int x = x0; x <= x1; ++x)
         if (cell(x, y, z)) return true;
+    }
+  }
   return false;
 }
 

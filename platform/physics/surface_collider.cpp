@@ -104,11 +104,18 @@ bool SurfaceCollider::overlaps_sphere(glm::vec3 centre, float radius) const {
     glm::vec3 c;
     float r;
     bool visit(int, const glm::vec3& a, const glm::vec3& b, const glm::vec3& cc) override {
+      // Most triangles of the cells around a sphere lie clear of it; their box says so for a few
+      // compares, before the closest-point search.
+      glm::vec3 mn = glm::min(a, glm::min(b, cc)), mx = glm::max(a, glm::max(b, cc));
+      glm::vec3 d = glm::max(glm::max(mn - c, c - mx), glm::vec3(0.0f));
+      if (glm::dot(d, d) > r * r) return false;
       return tri::sphere_touches(c, r, a, b, cc);
     }
   } touch;
   touch.c = glm::conjugate(shape_rotation()) * (centre - shape_position());
   touch.r = radius;
+  touch.reach_centre = touch.c;
+  touch.reach_radius = radius;
   return for_each_triangle(touch.c - radius, touch.c + radius, touch.c, touch);
 }
 

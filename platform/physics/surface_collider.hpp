@@ -6,6 +6,7 @@
 // change of data rebuilds no tree. Surfaces follow their object's position and rotation, not its scale.
 // Main thread only.
 #include <cstdint>
+#include <limits>
 #include <vector>
 
 #include "platform/physics/collider.hpp"
@@ -16,6 +17,11 @@ namespace dd {
 class TriangleVisitor {
  public:
   virtual bool visit(int index, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c) = 0;
+
+  // A visitor that only cares about triangles touching a ball says so here; a walk may then skip
+  // the parts of its box that lie wholly outside the ball (a sphere query's box is half corners).
+  glm::vec3 reach_centre{0.0f};
+  float reach_radius = std::numeric_limits<float>::infinity();
 
  protected:
   ~TriangleVisitor() = default;

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include "platform/physics/collider.hpp"
 #include "platform/physics/heightfield_collider.hpp"
 #include "platform/physics/mesh_collider.hpp"
+#include "platform/physics/triangle_tests.hpp"
 #include "tests/platform/physics/physics_fixture.hpp"
 
 namespace dd::test {
@@ -141,6 +144,43 @@ TEST(PhysicsWorld, OverlapsOverAHoleInTheGround) {
   EXPECT_FALSE(s.world().overlap_sphere({3, 0.5f, 3}, 0.75f, kAllLayers).empty()) << "ground cuts the sphere";
   EXPECT_TRUE(s.world().overlap_sphere({3, -1, 3}, 0.75f, kAllLayers).empty()) << "under the surface";
   EXPECT_FALSE(s.world().raycast({0, 3, 0}, {0, -1, 0}, 10.0f, kAllLayers)) << "rays fall through the hole";
+}
+
+// Sphere overlaps skip the cells of their box that lie outside the ball and the triangles whose box
+// misses it; whatever they skip, the answer must be the one of testing every triangle.
+TEST(PhysicsWorld, SphereOverlapsAgreeWithTestingEveryTriangle) {
+  PhysicsScene s;
+  Soup soup;
+  // A ground with a round hole and a rock standing in it, in small cells: many cells per sphere.
+  soup.ground(0.0f, {-4, -4}, {4, 4}, 0.25f,
+              [](glm::vec3 c) { return glm::length(glm::vec2(c.x, c.z)) > 2.0f; });
+  soup.box({-0.6f, -2.0f, -0.4f}, {0.5f, -0.3f, 0.7f}, 6);
+  const glm::vec3 at(3.0f, 1.0f, -2.0f);
+  const glm::quat turned = glm::angleAxis(glm::radians(33.0f), glm::normalize(glm::vec3(1, 2, 0.5f)));
+  MeshCollider* ground = s.surface("Ground", soup, at, 0.25f);
+  ground->transform().set_rotation(turned);
+  const TriangleGrid& g = *ground->grid();
+  auto every_triangle = [&](glm::vec3 centre, float radius) {
+    glm::vec3 c = glm::conjugate(turned) * (centre - at);
+    for (size_t t = 0; t < g.triangle_count(); ++t)
+      if (tri::sphere_touches(c, radius, g.positions[g.indices[3 * t]], g.positions[g.indices[3 * t + 1]],
+                              g.positions[g.indices[3 * t + 2]]))
+        return true;
+    return false;
+  };
+  std::mt19937 rng(7);
+  std::uniform_real_distribution<float> coord(-4.5f, 4.5f), radius(0.05f, 1.6f);
+  int touching = 0, clear = 0;
+  for (int i = 0; i < 3000; ++i) {
+    glm::vec3 centre = at + turned * glm::vec3(coord(rng), coord(rng) * 0.6f, coord(rng));
+    float r = radius(rng);
+    bool expect = every_triangle(centre, r);
+    ASSERT_EQ(s.world().check_sphere(centre, r, kAllLayers), expect) << "sphere " << i;
+    ASSERT_EQ(!s.world().overlap_sphere(centre, r, kAllLayers).empty(), expect) << "sphere " << i;
+    (expect ? touching : clear)++;
+  }
+  EXPECT_GT(touching, 300);  // both answers are well represented
+  EXPECT_GT(clear, 300);
 }
 
 TEST(PhysicsWorld, OverlapsAgainstConvexCollidersAreRealIntersections) {
