@@ -46,6 +46,17 @@ std::vector<std::string> split_words(const std::string& line) {
   return out;
 }
 
+// words[from, to) joined by single spaces.
+std::string join(const std::vector<std::string>& words, size_t from, size_t to) {
+  std::string out;
+  for (size_t i = from; i < to; ++i) out += (i > from ? " " : "") + words[i];
+  return out;
+}
+
+bool is_pref_type(const std::string& w) {
+  return w == "int" || w == "float" || w == "text";
+}
+
 }  // namespace
 
 ScenarioParse parse_scenario(std::string_view text) {
@@ -85,11 +96,14 @@ ScenarioParse parse_scenario(std::string_view text) {
       rest.erase(rest.find_last_not_of(" \t") + 1);
       c.args = {rest};
     }
+    // A slider's path may contain spaces too ("Canvas/Settings Panel/Music"): its value is the last word.
+    if (c.verb == "slide" && c.args.size() > 2) c.args = {join(c.args, 0, c.args.size() - 1), c.args.back()};
+    // Keys may contain spaces ("Steel Spade3"): the key runs up to the first type word.
     if (c.verb == "pref" && c.args.size() > 3) {
-      std::string joined;
-      for (size_t i = 2; i < c.args.size(); ++i) joined += (i > 2 ? " " : "") + c.args[i];
-      c.args.resize(2);
-      c.args.push_back(joined);
+      size_t type = 1;
+      while (type + 1 < c.args.size() && !is_pref_type(c.args[type])) ++type;
+      if (type + 1 == c.args.size()) type = 1;  // no type word: report the line as it stands
+      c.args = {join(c.args, 0, type), c.args[type], join(c.args, type + 1, c.args.size())};
     }
     if (static_cast<int>(c.args.size()) < s.min_args || static_cast<int>(c.args.size()) > s.max_args)
       return fail("'" + c.verb + "' takes " + std::to_string(s.min_args) + " argument(s)");
@@ -108,8 +122,7 @@ ScenarioParse parse_scenario(std::string_view text) {
       return fail("app takes background or foreground");
     if (c.verb == "pref") {
       const std::string& type = c.args[1];
-      if (type != "int" && type != "float" && type != "text")
-        return fail("pref type must be int, float or text");
+      if (!is_pref_type(type)) return fail("pref type must be int, float or text");
       if (type == "int") {
         int v = 0;
         auto r = std::from_chars(c.args[2].data(), c.args[2].data() + c.args[2].size(), v);

@@ -9,14 +9,6 @@
 namespace dd::test {
 namespace {
 
-std::string dump_to(const TempDir& d, const std::string& name) {
-  return "dump " + (d.path() / (name + ".json")).string() + "\n";
-}
-
-nlohmann::json snap(const TempDir& d, const std::string& name) {
-  return read_json(d.path() / (name + ".json"));
-}
-
 struct CycleCase {
   const char* name;
   const char* ads;                 // --ads, "" for the network's defaults

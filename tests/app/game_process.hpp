@@ -67,6 +67,14 @@ inline GameRun run_script(const TempDir& data, const std::string& script, const 
   return r;
 }
 
+// The scenario line that dumps a snapshot named `name` into `d`, and that snapshot once the run is over.
+inline std::string dump_to(const TempDir& d, const std::string& name) {
+  return "dump " + (d.path() / (name + ".json")).string() + "\n";
+}
+inline nlohmann::json snap(const TempDir& d, const std::string& name) {
+  return read_json(d.path() / (name + ".json"));
+}
+
 // The UI object at `path` in a snapshot, null when there is none.
 inline nlohmann::json ui_at(const nlohmann::json& snap, const std::string& path) {
   if (snap.contains("ui"))

@@ -21,6 +21,19 @@ TEST(ScenarioParse, AcceptsEveryCommandAndSkipsComments) {
   EXPECT_EQ(p.commands[20].line, 22);
 }
 
+TEST(ScenarioParse, PathsAndKeysMayHoldSpaces) {
+  auto p = parse_scenario(
+      "slide Canvas/Settings Panel/Music 0.3\npref Steel Spade3 int 1\npref Note text an int of text\n");
+  ASSERT_EQ(p.error, "");
+  ASSERT_EQ(p.commands.size(), 3u);
+  EXPECT_EQ(p.commands[0].args, (std::vector<std::string>{"Canvas/Settings Panel/Music", "0.3"}));
+  EXPECT_EQ(p.commands[1].args, (std::vector<std::string>{"Steel Spade3", "int", "1"}));
+  EXPECT_EQ(p.commands[2].args, (std::vector<std::string>{"Note", "text", "an int of text"}));
+  EXPECT_EQ(parse_scenario("slide A B x\n").error, "line 1: 'x' is not a number: slide A B x");
+  EXPECT_EQ(parse_scenario("pref A B C D\n").error,
+            "line 1: pref type must be int, float or text: pref A B C D");
+}
+
 TEST(ScenarioParse, BadLinesNameTheirLine) {
   struct Case {
     const char* text;

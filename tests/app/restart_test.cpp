@@ -1,0 +1,141 @@
+// Restarts of the real game on one data folder: the volumes set in one run are the sliders' values in
+// the next, and a damaged file costs only what it held: the game starts, says what it set aside, and
+// everything stored elsewhere is still there.
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "tests/app/game_process.hpp"
+
+namespace dd::test {
+namespace {
+
+double ui_value(const nlohmann::json& snap, const std::string& path) {
+  const nlohmann::json u = ui_at(snap, path);
+  return u.is_null() ? -1.0 : u["value"].get<double>();
+}
+
+TEST(Volumes, SetInOneRunTheyAreTheSlidersOfTheNext) {
+  TempDir d;
+  // Music in the menu's settings, effects in the game's settings under the pause panel.
+  GameRun one = run_script(d,
+                           "wait 5\n"
+                           "click Canvas/Main Panel/Settings\n"
+                           "slide Canvas/Settings Panel/Music 0.3\n"
+                           "click Canvas/Settings Panel/Back\n"
+                           "load runtime-scene\nwait 1\n"
+                           "press Escape\nwait 0.2\n"
+                           "click Canvas/Pause Panel/Settings\n"
+                           "slide Canvas/Settings Panel/Sound 0.6\n"
+                           "wait 0.2\nquit\n");
+  ASSERT_EQ(one.exit_code, 0) << one.output;
+  ASSERT_NEAR(one.dump["prefs"]["Music"].get<double>(), 0.3, 1e-6);
+  ASSERT_NEAR(one.dump["prefs"]["Sound"].get<double>(), 0.6, 1e-6);
+
+  GameRun two = run_script(
+      d, "wait 5\n" + dump_to(d, "menu") + "load runtime-scene\nwait 1\n" + dump_to(d, "game") + "quit\n");
+  ASSERT_EQ(two.exit_code, 0) << two.output;
+  for (const char* step : {"menu", "game"}) {
+    SCOPED_TRACE(step);
+    const nlohmann::json s = snap(d, step);
+    EXPECT_NEAR(ui_value(s, "Canvas/Settings Panel/Music"), 0.3, 1e-6);
+    EXPECT_NEAR(ui_value(s, "Canvas/Settings Panel/Sound"), 0.6, 1e-6);
+    EXPECT_NEAR(s["prefs"]["Music"].get<double>(), 0.3, 1e-6);
+    EXPECT_NEAR(s["prefs"]["Sound"].get<double>(), 0.6, 1e-6);
+  }
+}
+
+// A first run leaves every kind of stored file: preferences with coins, a found-items file and two
+// dug holes, each in chunks of its own (chunk 5_2_5 around (4, 4), chunk 6_2_6 around (12, 12)).
+constexpr const char* kFoundItems = R"({"Items":[{"ItemName":"Rusty Coin","Quantity":2,"Price":15}]})";
+
+std::string dig_hole_at(const char* x_z) {
+  return std::string("teleport ") + x_z + "\nlook 0 75\npress F\nwait 3\npress F\n";
+}
+
+// Stepping forward from a hole's spot drops the player metres down into it; on undug ground it stays
+// at the surface, about 13.5.
+std::string step_in_at(const TempDir& d, const char* x_z, const char* name) {
+  return std::string("teleport ") + x_z + "\nlook 0 75\nwalk 0 1 0.8\nwait 1\n" + dump_to(d, name);
+}
+
+float height(const TempDir& d, const char* name) {
+  return snap(d, name)["player"]["position"][1].get<float>();
+}
+
+struct Damage {
+  const char* name;
+  const char* file;     // under the data folder
+  const char* message;  // what the next start says about it
+  const char* aside;    // where the damaged file went, "" when it stays
+  bool coins_kept, items_kept, hole2_kept;
+};
+
+void PrintTo(const Damage& c, std::ostream* os) {
+  *os << c.name;
+}
+
+class DamagedFile : public testing::TestWithParam<Damage> {};
+
+TEST_P(DamagedFile, TheGameStartsSaysSoAndKeepsTheRest) {
+  const Damage& c = GetParam();
+  TempDir d;
+  const auto game = d.path() / "game";
+  std::filesystem::create_directories(game / "Json Files");
+  std::ofstream(game / "Json Files" / "GameData.txt") << kFoundItems;
+  GameRun seed = run_script(d,
+                            "wait 5\npref CoinCounter int 77\npref DigRadius float 1.2\n"
+                            "load runtime-scene\nwait 1\n" +
+                                dig_hole_at("4 14 4") + dig_hole_at("12 14 12") + "quit\n");
+  ASSERT_EQ(seed.exit_code, 0) << seed.output;
+  ASSERT_TRUE(std::filesystem::exists(game / "terrain" / "chunk_5_2_5.vox"));
+  ASSERT_TRUE(std::filesystem::exists(game / "terrain" / "chunk_6_2_6.vox"));
+
+  // Damage in the middle of the file: past any header, so only a check of the contents finds it.
+  const auto damaged = game / c.file;
+  const auto size = std::filesystem::file_size(damaged);
+  {
+    std::fstream f(damaged, std::ios::in | std::ios::out | std::ios::binary);
+    f.seekp(static_cast<std::streamoff>(size / 2));
+    f.write("\x5a\xa5 damaged \xa5\x5a", 12);
+  }
+  std::string bad_bytes;
+  {
+    std::ifstream in(damaged, std::ios::binary);
+    bad_bytes.assign(std::istreambuf_iterator<char>(in), {});
+  }
+
+  GameRun r = run_script(d, "wait 5\nload runtime-scene\nwait 1\n" + step_in_at(d, "4 14 4", "hole1") +
+                                step_in_at(d, "12 14 12", "hole2") + "quit\n");
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+  ASSERT_EQ(r.dump["scene"], "runtime-scene");
+  if (*c.aside) {
+    std::ifstream in(game / c.aside, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bad_bytes) << "kept aside as it was";
+  }
+
+  const nlohmann::json& prefs = r.dump["prefs"];
+  EXPECT_EQ(prefs.value("CoinCounter", 0) == 77, c.coins_kept) << prefs.dump();
+  EXPECT_EQ(r.dump["found_items"] == nlohmann::json::parse(kFoundItems)["Items"], c.items_kept)
+      << r.dump["found_items"].dump();
+  EXPECT_LT(height(d, "hole1"), 10.0f);  // every other chunk came back dug
+  EXPECT_EQ(height(d, "hole2") < 10.0f, c.hole2_kept);
+  // The game went on storing: what it saved at quit reads back next time.
+  EXPECT_TRUE(std::filesystem::exists(game / "prefs.sqlite3"));
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Restart, DamagedFile,
+    testing::Values(Damage{"Preferences", "prefs.sqlite3", "warning: prefs: prefs.sqlite3 is unreadable (",
+                           "prefs.sqlite3.corrupt", false, true, true},
+                    Damage{"FoundItems", "Json Files/GameData.txt",
+                           "warning: JsonFiles_Data: GameData.txt does not parse; kept aside as "
+                           "GameData.txt.corrupt",
+                           "Json Files/GameData.txt.corrupt", true, false, true},
+                    Damage{"TerrainChunk", "terrain/chunk_6_2_6.vox",
+                           "warning: terrain: skipped chunk file chunk_6_2_6.vox (", "", true, true, false}),
+    [](const testing::TestParamInfo<Damage>& i) { return std::string(i.param.name); });
+
+}  // namespace
+}  // namespace dd::test
