@@ -107,7 +107,9 @@ TEST(BannerSlots, RemovedAdsCreateNoViewsUntilAPassFindsThemAllowed) {
   w.ads->Hide_BannerAd_Medium();
   EXPECT_EQ(w.count("Kestro_MB_ShowCall_M_Ecpm"), 0);
   dd::PreferenceStore::of(*w.t).set_text("RemoveAds", "");
-  w.t->run_for(120.0);  // the start-up routine's next pass
+  w.t->run_for(115.0);  // nothing asks for a missing slot between two passes
+  EXPECT_FALSE(w.ads->SmallBanner_L_Medium_Ecpm || w.ads->MediumBannerMediumEcpm);
+  w.t->run_for(5.0);  // the start-up routine's next pass, 120 s after its first
   EXPECT_TRUE(w.ads->SmallBanner_L_Medium_Ecpm && w.ads->SmallBanner_R_Medium_Ecpm &&
               w.ads->MediumBannerMediumEcpm);
   EXPECT_EQ(AdsManager::mediumBannerStatus, AdsStatus::Loaded);

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/time/tween.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace dd {
@@ -44,6 +45,30 @@ TEST(TweenHelpers, PositionStartsWhereTheObjectIsAndDiesWithIt) {
   other->destroy();
   t->run_frames(5);
   EXPECT_EQ(t->tweens().count(), 0u);
+}
+
+TEST(Tween, NamedEasingsStartAndEndOnTheirTargetsAndBendTheirWay) {
+  struct Case {
+    const char* name;
+    Ease ease;
+    float quarter, half;
+  } cases[] = {
+      {"Linear", Ease::Linear, 0.25f, 0.5f},           {"InQuad", Ease::InQuad, 0.0625f, 0.25f},
+      {"OutQuad", Ease::OutQuad, 0.4375f, 0.75f},      {"InOutQuad", Ease::InOutQuad, 0.125f, 0.5f},
+      {"InCubic", Ease::InCubic, 0.015625f, 0.125f},   {"OutCubic", Ease::OutCubic, 0.578125f, 0.875f},
+      {"InOutCubic", Ease::InOutCubic, 0.0625f, 0.5f}, {"OutBack", Ease::OutBack, 0.8174f, 1.0877f},
+      {"InOutSine", Ease::InOutSine, 0.1464f, 0.5f},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(ease_from_name(c.name), c.ease);
+    EXPECT_NEAR(apply_ease(c.ease, 0.0f), 0.0f, 1e-6f);
+    EXPECT_NEAR(apply_ease(c.ease, 1.0f), 1.0f, 1e-6f);
+    EXPECT_NEAR(apply_ease(c.ease, 0.25f), c.quarter, 1e-3f);
+    EXPECT_NEAR(apply_ease(c.ease, 0.5f), c.half, 1e-3f);
+    EXPECT_NEAR(apply_ease(c.ease, 2.0f), 1.0f, 1e-6f);  // past the end stays at the end
+  }
+  EXPECT_EQ(ease_from_name("Bouncy"), Ease::Linear);
 }
 
 }  // namespace
