@@ -1,27 +1,55 @@
 #include "app/bot.hpp"
 
 #include <cstdio>
+#include <map>
 
+#include "app/bot_body.hpp"
+#include "app/bot_dig.hpp"
+#include "app/bot_trade.hpp"
+#include "app/player_access.hpp"
+#include "items/dig_items.hpp"
 #include "platform/adnet/local_ad_network.hpp"
 #include "platform/core/engine.hpp"
-#include "platform/core/log.hpp"
+#include "platform/core/scene_object.hpp"
 #include "scenes/build_list.hpp"
 
 namespace dd::app {
+namespace {
+constexpr int64_t kSettleFrames = 90;      // the HUD and the shop settle after the scene starts
+constexpr int64_t kReadFrames = 30;        // a player reads a popup before answering it
+constexpr int64_t kPauseAtFrame = 1800;    // the pause panel is tried once, half a minute in
+constexpr double kRefillRetrySeconds = 3;  // a refill ad that did not come is asked for again
+}  // namespace
 
 // What the bot is doing across frames.
 struct Bot::Brain {
+  Brain(Bot& bot, GameHost& host)
+      : body(host),
+        digger(body),
+        trader(body, {[&bot](const std::string& what, int coins) { bot.sold(what, coins); },
+                      [&bot](const std::string& what) { bot.upgraded(what); }}) {}
+  BotBody body;
+  Digger digger;
+  Trader trader;
   int64_t scene_frames = 0;  // frames since the current scene began
   int64_t overlay_frames = 0;
+  int64_t popup_frames = 0;
+  std::map<int, int> phases;  // the last seen phase of every buried item
+  float last_energy = -1.0f;
+  bool paused_once = false;
+  bool refilling = false;
+  int refill_coins = 0;
+  double refill_asked = -1e9;
+  bool idle = false;
 };
 
-Bot::Bot(GameHost& host) : host_(host), brain_(new Brain) {}
+Bot::Bot(GameHost& host) : host_(host), brain_(new Brain(*this, host)) {}
 Bot::~Bot() {
   delete brain_;
 }
 
 void Bot::milestone(const std::string& text) {
-  std::printf("[bot %7.1fs] %s\n", host_.engine().clock().real_now(), text.c_str());
+  std::printf("[bot %7.1fs] %s\n", host_.engine().clock().now(), text.c_str());
   std::fflush(stdout);
 }
 
@@ -31,6 +59,10 @@ void Bot::before_frame() {
   if (scene != last_scene_) {
     last_scene_ = scene;
     brain_->scene_frames = 0;
+    brain_->digger.reset();
+    brain_->trader.reset();
+    brain_->phases.clear();
+    brain_->last_energy = -1.0f;
     if (!scene.empty()) {
       ++summary_.scenes_reached;
       milestone("scene reached: " + scene);
@@ -42,6 +74,7 @@ void Bot::before_frame() {
   // moment (a player reads the ad, then closes it).
   LocalAdNetwork& net = LocalAdNetwork::of(e);
   if (auto up = net.overlay()) {
+    brain_->body.stand();
     if (++brain_->overlay_frames < 45) return;
     brain_->overlay_frames = 0;
     if (up->kind == "consent_form") {
@@ -61,6 +94,127 @@ void Bot::before_frame() {
   if (scene == scenes::kMainMenu && brain_->scene_frames == 60) {
     if (host_.click("Canvas/Main Panel/Play").empty()) milestone("menu: play");
   }
+  if (scene == scenes::kGame) play_game();
+}
+
+void Bot::play_game() {
+  Brain& b = *brain_;
+  BotBody& body = b.body;
+  Engine& e = host_.engine();
+  if (!body.player()) return;
+
+  // What changed since the last frame: items reached and grabbed, digs made.
+  for (DigItems* item : buried_items(e)) {
+    auto [it, fresh] = b.phases.emplace(item->id(), item->phase());
+    const int before = it->second;
+    it->second = item->phase();
+    if (fresh || before == item->phase()) continue;
+    const std::string what = item->ItemName + " (#" + std::to_string(item->id()) + ")";
+    if (before == DigItems::kHidden && item->phase() >= DigItems::kReached) {
+      ++summary_.items_reached;
+      milestone("item reached: " + what);
+    }
+    if (item->phase() == DigItems::kPicked) {
+      ++summary_.items_grabbed;
+      milestone("item grabbed: " + what + ", bag " + std::to_string(body.bag_fill()) + "/" +
+                std::to_string(body.bag_capacity()));
+    }
+  }
+  const float energy = body.energy();
+  if (b.last_energy >= 0.0f && energy < b.last_energy) ++summary_.digs;
+  if (b.refilling && energy > b.last_energy && b.last_energy >= 0.0f) {
+    b.refilling = false;
+    const int paid = b.refill_coins - body.coins();
+    milestone(paid > 0 ? "energy refilled for " + std::to_string(paid) + " coins"
+                       : std::string("energy refilled by a rewarded ad"));
+  }
+  b.last_energy = energy;
+
+  if (b.scene_frames < kSettleFrames) return;
+
+  // Popups that stop the game: the ad break, the pause panel.
+  if (body.shown("Canvas/AdBreak/Box/Continue")) {
+    body.stand();
+    if (++b.popup_frames < kReadFrames) return;
+    b.popup_frames = 0;
+    if (body.click("Canvas/AdBreak/Box/Continue")) milestone("ad break: continue");
+    return;
+  }
+  if (body.shown("Canvas/Pause Panel")) {
+    body.stand();
+    if (++b.popup_frames < kReadFrames) return;
+    b.popup_frames = 0;
+    if (body.click("Canvas/Pause Panel/Resume")) milestone("pause panel: resume");
+    return;
+  }
+  b.popup_frames = 0;
+  if (!b.paused_once && b.scene_frames >= kPauseAtFrame && !body.shown("Canvas/SellShop")) {
+    b.paused_once = true;
+    body.stand();
+    body.press("Escape");
+    ++summary_.panels_opened;
+    milestone("panel opened: pause");
+    return;
+  }
+
+  // Selling and shopping, whenever the panel is open, and opening it when the bag is full.
+  if (body.shown("Canvas/SellShop")) {
+    body.stand();
+    body.dig_mode(false);
+    b.trader.tick();
+    return;
+  }
+  const bool full = body.bag_fill() >= body.bag_capacity();
+  if (full || (b.idle && body.bag_fill() > 0) || b.trader.wants_shop()) {
+    body.stand();
+    body.dig_mode(false);
+    if (b.trader.open()) {
+      ++summary_.panels_opened;
+      milestone("panel opened: sell and shop");
+    }
+    return;
+  }
+
+  switch (b.digger.tick()) {
+    case Digger::Result::NeedEnergy: {
+      body.stand();
+      body.dig_mode(false);
+      const double now = e.clock().now();
+      if (b.refilling && now - b.refill_asked < kRefillRetrySeconds) break;
+      b.refilling = true;
+      b.refill_asked = now;
+      b.refill_coins = body.coins();
+      // Coins first (R, 10 coins); without them a rewarded ad fills the shovel.
+      if (body.coins() >= 10)
+        body.press("R");
+      else
+        body.click("Canvas/RefillAdBtn");
+      break;
+    }
+    case Digger::Result::GaveUp:
+      milestone("gave up on item: " + b.digger.item_name() + " (#" + std::to_string(b.digger.item_id()) +
+                ")");
+      break;
+    case Digger::Result::Idle:
+      if (!b.idle) milestone("no more items to dig");
+      b.idle = true;
+      break;
+    case Digger::Result::Grabbed:
+    case Digger::Result::Working:
+      break;
+  }
+}
+
+void Bot::sold(const std::string& what, int coins) {
+  ++summary_.rows_sold;
+  summary_.coins_earned += coins;
+  milestone("row sold: " + what + " for " + std::to_string(coins) + " coins (coins " +
+            std::to_string(brain_->body.coins()) + ")");
+}
+
+void Bot::upgraded(const std::string& what) {
+  ++summary_.upgrades_bought;
+  milestone("upgrade bought and equipped: " + what + " (coins " + std::to_string(brain_->body.coins()) + ")");
 }
 
 void Bot::print_summary() const {

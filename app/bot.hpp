@@ -32,6 +32,9 @@ class Bot {
  private:
   struct Brain;
   void milestone(const std::string& text);
+  void play_game();
+  void sold(const std::string& what, int coins);
+  void upgraded(const std::string& what);
   GameHost& host_;
   BotSummary summary_;
   std::string last_scene_;

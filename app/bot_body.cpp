@@ -1,0 +1,121 @@
+#include "app/bot_body.hpp"
+
+#include <cmath>
+
+#include "app/player_access.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/core/layers.hpp"
+#include "platform/physics/first_person_motor.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/prefs/preference_store.hpp"
+#include "platform/ui/ui_tree.hpp"
+#include "state/pref_keys.hpp"
+
+namespace dd::app {
+namespace {
+// Where the game scene puts the blade on the view: a little below and ahead of the eyes.
+const glm::vec3 kBladeOffset{0.0f, -0.1f, 0.2f};
+constexpr float kHigh = 60.0f;  // above every hill of the game's ground
+}  // namespace
+
+FirstPersonMotor* BotBody::player() {
+  return find_player(engine());
+}
+
+glm::vec3 BotBody::feet() {
+  FirstPersonMotor* p = player();
+  return p ? p->transform().position() : glm::vec3(0.0f);
+}
+
+glm::vec3 BotBody::eye() {
+  return player_view_position(engine()).value_or(feet());
+}
+
+glm::vec3 BotBody::blade() {
+  FirstPersonMotor* p = player();
+  if (!p || !p->view) return eye();
+  return p->view->transform().position() + p->view->transform().rotation() * kBladeOffset;
+}
+
+std::optional<float> BotBody::terrain_along(glm::vec3 from, glm::vec3 dir, float reach) {
+  auto hit = PhysicsWorld::of(engine()).raycast(from, dir, reach, layer_bit(layer::Terrain));
+  if (!hit) return std::nullopt;
+  return hit->distance;
+}
+
+std::optional<float> BotBody::surface_below(glm::vec3 at) {
+  glm::vec3 top{at.x, kHigh, at.z};
+  auto d = terrain_along(top, {0.0f, -1.0f, 0.0f}, 2.0f * kHigh);
+  if (!d) return std::nullopt;
+  return kHigh - *d;
+}
+
+SceneObject* BotBody::ui(const std::string& path) {
+  SceneObject* o = find_ui(engine(), path);
+  return o && o->active_in_hierarchy() ? o : nullptr;
+}
+
+float BotBody::energy() {
+  return Pref::get(PreferenceStore::of(engine()), Pref::Energy);
+}
+int BotBody::coins() {
+  return Pref::get(PreferenceStore::of(engine()), Pref::CoinCounter);
+}
+int BotBody::bag_fill() {
+  return Pref::get(PreferenceStore::of(engine()), Pref::BagFill);
+}
+int BotBody::bag_capacity() {
+  return Pref::get(PreferenceStore::of(engine()), Pref::BagCapacity);
+}
+
+void BotBody::aim_blade_at(glm::vec3 target) {
+  // The blade sits off the eyes, so the angles from the eyes are refined once from where the blade
+  // would then be.
+  glm::vec2 a = look_angles(eye(), target);
+  host_.look(a.x, a.y);
+  a = look_angles(blade(), target);
+  host_.look(a.x, a.y);
+}
+
+void BotBody::aim_eye_at(glm::vec3 target) {
+  glm::vec2 a = look_angles(eye(), target);
+  host_.look(a.x, a.y);
+}
+
+float BotBody::walk_towards(glm::vec3 target, float ease) {
+  FirstPersonMotor* p = player();
+  if (!p) return 0.0f;
+  glm::vec3 d = target - feet();
+  d.y = 0.0f;
+  const float dist = glm::length(d);
+  if (dist < 1e-4f) {
+    stand();
+    return 0.0f;
+  }
+  d /= dist;
+  // The walk axis is the player's own: x to its right, y ahead.
+  const float yaw = glm::radians(p->yaw());
+  const glm::vec3 right{std::cos(yaw), 0.0f, -std::sin(yaw)};
+  const glm::vec3 ahead{std::sin(yaw), 0.0f, std::cos(yaw)};
+  const float speed = std::min(1.0f, dist * ease);
+  host_.walk(glm::dot(d, right) * speed, glm::dot(d, ahead) * speed);
+  return dist;
+}
+
+void BotBody::stand() {
+  host_.walk(0.0f, 0.0f);
+}
+
+void BotBody::dig_mode(bool on) {
+  if (shown("Canvas/DigOn") == on) return;
+  // One press, then a moment for the badge to follow before pressing again.
+  if (engine().frame() - dig_toggle_frame_ < 3) return;
+  dig_toggle_frame_ = engine().frame();
+  host_.press("F");
+}
+
+void BotBody::jump() {
+  host_.press("Space");
+}
+
+}  // namespace dd::app

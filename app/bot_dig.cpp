@@ -1,0 +1,346 @@
+#include "app/bot_dig.hpp"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+
+#include "app/bot_body.hpp"
+#include "app/player_access.hpp"
+#include "items/dig_items.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/core/scene_object.hpp"
+#include "platform/physics/first_person_motor.hpp"
+
+namespace dd::app {
+namespace {
+
+const glm::vec3 kUp{0.0f, 1.0f, 0.0f};
+constexpr float kReach = 2.5f;          // a little short of the dig ray's length, so a dig always lands
+constexpr float kPastTarget = 0.3f;     // a target counts as dug when the line of sight is clear past it
+constexpr float kStepRun = 0.8f;        // horizontal length of one stair step
+constexpr float kStepRise = 0.75f;      // the most one step goes down (a jump climbs far more)
+constexpr double kItemSeconds = 180.0;  // game seconds before the bot leaves an item for good
+constexpr double kTargetSeconds = 6.0;  // before one patch of ground that will not go is left alone
+constexpr int kTargetDigs = 6;
+constexpr double kBlockedSeconds = 0.6;
+constexpr int kJumpsBeforeDigging = 3;
+
+glm::vec3 flat(glm::vec3 v) {
+  return {v.x, 0.0f, v.z};
+}
+
+}  // namespace
+
+double Digger::seconds_on_item() const {
+  return phase_ == Phase::Choose ? 0.0 : body_.engine().clock().now() - item_since_;
+}
+
+void Digger::reset() {
+  phase_ = Phase::Choose;
+  id_ = -1;
+  name_.clear();
+  steps_.clear();
+  targets_.clear();
+  climb_targets_.clear();
+  last_energy_ = -1.0f;
+}
+
+DigItems* Digger::current() {
+  return id_ < 0 ? nullptr : find_item(body_.engine(), id_);
+}
+
+void Digger::set_phase(Phase p) {
+  if (std::getenv("DD_BOT_TRACE")) {
+    glm::vec3 f = body_.feet();
+    std::fprintf(stderr, "trace %.1f item %d phase %d step %zu feet %.2f %.2f %.2f energy %.0f\n",
+                 body_.engine().clock().now(), id_, static_cast<int>(p), step_, f.x, f.y, f.z,
+                 body_.energy());
+  }
+  phase_ = p;
+  phase_since_ = body_.engine().clock().now();
+  target_ = 0;
+  target_digs_ = 0;
+  target_since_ = phase_since_;
+  progress_at_ = body_.feet();
+  progress_since_ = phase_since_;
+  jumps_ = 0;
+}
+
+bool Digger::choose() {
+  const glm::vec3 at = body_.feet();
+  DigItems* best = nullptr;
+  float best_d = std::numeric_limits<float>::max();
+  for (DigItems* item : buried_items(body_.engine())) {
+    if (!item->object().active_in_hierarchy() || item->phase() == DigItems::kPicked) continue;
+    if (given_up_.count(item->id())) continue;
+    const float d = glm::length(flat(item->transform().position() - at));
+    if (d < best_d) {
+      best_d = d;
+      best = item;
+    }
+  }
+  if (!best) return false;
+  id_ = best->id();
+  name_ = best->ItemName;
+  item_since_ = body_.engine().clock().now();
+  plan(*best);
+  return true;
+}
+
+void Digger::plan(DigItems& item) {
+  const glm::vec3 c = item.transform().position();
+  glm::vec3 away = flat(body_.feet() - c);
+  away = glm::length(away) > 1e-3f ? glm::normalize(away) : glm::vec3(0.0f, 0.0f, -1.0f);
+  const float beside = 0.55f + item.checkRadius;
+  const float floor_end = c.y - 0.2f;
+  // The stairs start on the ground where they would begin if they went down in full steps.
+  float ground = c.y + 1.0f;
+  int n = 0;
+  for (int i = 0; i < 3; ++i) {
+    const glm::vec3 start = c + away * (beside + static_cast<float>(n) * kStepRun);
+    ground = body_.surface_below(start).value_or(ground);
+    n = std::max(0, static_cast<int>(std::ceil((ground - floor_end) / kStepRise)));
+  }
+  steps_.clear();
+  for (int k = 0; k <= n; ++k) {
+    glm::vec3 at = c + away * (beside + static_cast<float>(n - k) * kStepRun);
+    at.y = n == 0 ? ground : ground - static_cast<float>(k) * (ground - floor_end) / static_cast<float>(n);
+    steps_.push_back({at});
+  }
+  step_ = 0;
+  set_phase(Phase::Approach);
+}
+
+Digger::Clear Digger::clear(glm::vec3 target) {
+  body_.aim_blade_at(target);
+  const glm::vec3 from = body_.blade();
+  const glm::vec3 to = target - from;
+  const float dist = glm::length(to);
+  if (dist < 1e-3f) return Clear::Done;
+  const glm::vec3 dir = to / dist;
+  const float look = std::min(dist + kPastTarget, kReach);
+  if (std::getenv("DD_BOT_TRACE")) {
+    auto h = body_.terrain_along(from, dir, look);
+    std::fprintf(stderr, "    clear %.2f %.2f %.2f from %.2f %.2f %.2f dist %.2f hit %.2f surf %.2f\n",
+                 target.x, target.y, target.z, from.x, from.y, from.z, dist, h ? *h : -1.0f,
+                 body_.surface_below(target).value_or(-99.0f));
+  }
+  if (body_.terrain_along(from, dir, look)) {
+    body_.dig_mode(true);
+    return Clear::Digging;
+  }
+  body_.dig_mode(false);
+  return dist + kPastTarget > kReach ? Clear::TooFar : Clear::Done;
+}
+
+void Digger::next_target(bool) {
+  ++target_;
+  target_digs_ = 0;
+  target_since_ = body_.engine().clock().now();
+}
+
+bool Digger::climb_to(glm::vec3 point) {
+  const double now = body_.engine().clock().now();
+  const glm::vec3 at = body_.feet();
+  // New steps first, when the way up was found blocked.
+  if (climb_target_ < climb_targets_.size()) {
+    const Clear r = clear(climb_targets_[climb_target_]);
+    if (r == Clear::Digging && now - target_since_ < kTargetSeconds) return false;
+    ++climb_target_;
+    target_since_ = now;
+    if (climb_target_ == climb_targets_.size()) {
+      body_.dig_mode(false);
+      progress_at_ = at;
+      progress_since_ = now;
+      jumps_ = 0;
+    }
+    return false;
+  }
+  body_.aim_eye_at(point + kUp * 1.2f);
+  const float left = body_.walk_towards(point, 4.0f);
+  if (left < 0.3f && std::abs(at.y - point.y) < 0.8f) return true;
+  if (glm::length(at - progress_at_) > 0.15f) {
+    progress_at_ = at;
+    progress_since_ = now;
+    return false;
+  }
+  if (now - progress_since_ < kBlockedSeconds) return false;
+  progress_since_ = now;
+  if (jumps_ < kJumpsBeforeDigging) {
+    ++jumps_;
+    body_.jump();
+    return false;
+  }
+  // A wall too high to jump: cut a step into it, with room above for the player to stand on it.
+  glm::vec3 ahead = flat(point - at);
+  ahead = glm::length(ahead) > 1e-3f ? glm::normalize(ahead) : glm::vec3(0.0f, 0.0f, 1.0f);
+  const glm::vec3 step = at + ahead * kStepRun + kUp * 1.0f;
+  climb_targets_ = {step + kUp * 0.35f, step + kUp * 1.15f, step + kUp * 1.95f};
+  climb_target_ = 0;
+  target_since_ = now;
+  body_.stand();
+  return false;
+}
+
+Digger::Result Digger::grab(DigItems& item) {
+  const glm::vec3 at = item.transform().position();
+  body_.dig_mode(false);
+  body_.aim_eye_at(at);
+  if (body_.shown("Canvas/GrabButton")) {
+    body_.stand();
+    body_.click("Canvas/GrabButton");
+    return Result::Working;
+  }
+  const double now = body_.engine().clock().now();
+  const float dist = glm::length(at - body_.eye());
+  if (dist > 2.6f) {
+    glm::vec3 stop = at - glm::normalize(flat(at - body_.feet()) + glm::vec3(1e-4f, 0, 0)) * 0.8f;
+    body_.walk_towards(stop);
+    return Result::Working;
+  }
+  body_.stand();
+  // In reach but not offered: earth lies between; dig along the line of sight towards it.
+  if (now - phase_since_ > 1.5) {
+    if (clear(at) == Clear::Digging) return body_.energy() <= 0.0f ? Result::NeedEnergy : Result::Working;
+  }
+  return Result::Working;
+}
+
+Digger::Result Digger::tick() {
+  const double now = body_.engine().clock().now();
+  if (phase_ == Phase::Choose) {
+    body_.dig_mode(false);
+    body_.stand();
+    if (!choose()) return Result::Idle;
+  }
+  DigItems* item = current();
+  if (std::getenv("DD_BOT_TRACE") && body_.engine().frame() % 60 == 0) {
+    glm::vec3 f = body_.feet();
+    glm::vec3 t = phase_ == Phase::Descend || phase_ == Phase::Climb
+                      ? steps_[std::min(step_, steps_.size() - 1)].at
+                      : glm::vec3(0.0f);
+    std::fprintf(stderr,
+                 "  at %.1f phase %d step %zu target %zu climb %zu/%zu jumps %d feet %.2f %.2f %.2f step "
+                 "%.2f %.2f %.2f\n",
+                 now, static_cast<int>(phase_), step_, target_, climb_target_, climb_targets_.size(), jumps_,
+                 f.x, f.y, f.z, t.x, t.y, t.z);
+  }
+
+  if (phase_ != Phase::Climb) {
+    if (!item || item->phase() == DigItems::kPicked) {
+      set_phase(Phase::Climb);
+      return item ? Result::Grabbed : Result::Working;
+    }
+    if (now - item_since_ > kItemSeconds) {
+      given_up_.insert(id_);
+      set_phase(Phase::Climb);
+      return Result::GaveUp;
+    }
+    if (item->exposed() && phase_ != Phase::Grab) set_phase(Phase::Grab);
+  }
+
+  switch (phase_) {
+    case Phase::Choose:
+      break;
+    case Phase::Approach: {
+      body_.dig_mode(false);
+      if (climb_to(steps_[0].at)) {
+        body_.stand();
+        step_ = 1;
+        set_phase(step_ < steps_.size() ? Phase::Descend : Phase::Clear);
+      }
+      break;
+    }
+    case Phase::Descend: {
+      const glm::vec3 p = steps_[step_].at;
+      const glm::vec3 want[] = {p + kUp * 0.35f, p + kUp * 1.15f};
+      if (target_ < 2) {
+        const Clear r = clear(want[target_]);
+        if (r == Clear::Digging) {
+          body_.stand();
+          if (body_.energy() <= 0.0f) return Result::NeedEnergy;
+          if (now - target_since_ > kTargetSeconds) next_target(false);
+        } else if (r == Clear::TooFar) {
+          body_.walk_towards(p);
+        } else {
+          next_target(false);
+        }
+        break;
+      }
+      body_.dig_mode(false);
+      body_.aim_eye_at(item->transform().position());
+      if (climb_to(p)) {
+        body_.stand();
+        ++step_;
+        if (step_ >= steps_.size()) {
+          set_phase(Phase::Clear);
+        } else {
+          set_phase(Phase::Descend);
+        }
+      }
+      break;
+    }
+    case Phase::Clear: {
+      const glm::vec3 c = item->test_centre();
+      const float r = item->checkRadius + 0.2f;
+      glm::vec3 toward = flat(body_.feet() - c);
+      toward = glm::length(toward) > 1e-3f ? glm::normalize(toward) : glm::vec3(0.0f, 0.0f, -1.0f);
+      const glm::vec3 side = glm::cross(kUp, toward);
+      const glm::vec3 want[] = {c + kUp * r,
+                                c + toward * r,
+                                c,
+                                c + side * r,
+                                c - side * r,
+                                c - toward * r,
+                                c - kUp * r,
+                                c + (toward + side - kUp) * (0.6f * r),
+                                c + (toward - side - kUp) * (0.6f * r),
+                                c + (-toward + side - kUp) * (0.6f * r),
+                                c + (-toward - side - kUp) * (0.6f * r)};
+      constexpr size_t n = sizeof(want) / sizeof(want[0]);
+      if (target_ >= n) {
+        // Every side dug and still held: go round again.
+        target_ = 0;
+        break;
+      }
+      const Clear res = clear(want[target_]);
+      if (res == Clear::Digging) {
+        body_.stand();
+        if (body_.energy() <= 0.0f) return Result::NeedEnergy;
+        if (now - target_since_ > kTargetSeconds) next_target(false);
+      } else if (res == Clear::TooFar) {
+        const glm::vec3 stop = c + toward * 0.7f;
+        if (body_.walk_towards(stop) < 0.1f) next_target(false);
+      } else {
+        body_.stand();
+        next_target(false);
+      }
+      break;
+    }
+    case Phase::Grab:
+      return grab(*item);
+    case Phase::Climb: {
+      body_.dig_mode(false);
+      // Back up the stairs the way they were dug, to the ground where they began.
+      if (step_ >= steps_.size()) step_ = steps_.empty() ? 0 : steps_.size() - 1;
+      if (steps_.empty() || climb_to(steps_[step_].at)) {
+        if (step_ == 0 || steps_.empty()) {
+          body_.stand();
+          phase_ = Phase::Choose;
+          id_ = -1;
+          break;
+        }
+        --step_;
+        progress_at_ = body_.feet();
+        progress_since_ = now;
+        jumps_ = 0;
+      }
+      break;
+    }
+  }
+  return Result::Working;
+}
+
+}  // namespace dd::app

@@ -1,0 +1,80 @@
+#pragma once
+// Digger: the bot's work on one buried item at a time. It picks the nearest item still in the ground,
+// walks to a spot beside it, digs a staircase down next to it, clears the ground around the item until
+// it comes loose, grabs it when the detector offers it and climbs back out the way it came (jumping
+// up the steps, digging new ones where the way is blocked). It only looks, walks, jumps, toggles dig
+// mode and presses the grab control. Main thread only.
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <set>
+#include <string>
+#include <vector>
+
+class DigItems;
+
+namespace dd::app {
+
+class BotBody;
+
+class Digger {
+ public:
+  enum class Result {
+    Working,     // busy with the current item
+    Grabbed,     // the current item went into the bag (grabbed_name() tells which)
+    GaveUp,      // the current item took too long and is left for good
+    NeedEnergy,  // the shovel is empty and there is ground to dig
+    Idle,        // nothing left to dig
+  };
+
+  explicit Digger(BotBody& body) : body_(body) {}
+
+  // One frame of work.
+  Result tick();
+  // Drops the current plan (after a scene change).
+  void reset();
+  const std::string& item_name() const { return name_; }
+  int item_id() const { return id_; }
+  // Seconds of game time spent on the current item.
+  double seconds_on_item() const;
+
+ private:
+  enum class Phase { Choose, Approach, Descend, Clear, Grab, Climb };
+  enum class Clear { Done, Digging, TooFar };
+
+  struct Step {
+    glm::vec3 at;  // the floor point the feet stand on
+  };
+
+  DigItems* current();
+  bool choose();
+  void plan(DigItems& item);
+  Clear clear(glm::vec3 target);
+  bool climb_to(glm::vec3 point);
+  Result grab(DigItems& item);
+  void next_target(bool advance_phase);
+  void set_phase(Phase p);
+
+  BotBody& body_;
+  Phase phase_ = Phase::Choose;
+  int id_ = -1;
+  std::string name_;
+  std::set<int> given_up_;
+  double item_since_ = 0.0;
+  double phase_since_ = 0.0;
+
+  std::vector<Step> steps_;         // from the surface down to the spot beside the item
+  std::vector<glm::vec3> targets_;  // ground still to be dug in this phase, in order
+  size_t step_ = 0, target_ = 0;
+  int target_digs_ = 0;
+  double target_since_ = 0.0;
+  float last_energy_ = -1.0f;
+
+  // Walking: progress is watched so a blocked way is met with a jump, then with new steps.
+  glm::vec3 progress_at_{0.0f};
+  double progress_since_ = 0.0;
+  int jumps_ = 0;
+  std::vector<glm::vec3> climb_targets_;
+  size_t climb_target_ = 0;
+};
+
+}  // namespace dd::app
