@@ -50,6 +50,17 @@ std::optional<float> BotBody::surface_below(glm::vec3 at) {
   return kHigh - *d;
 }
 
+std::vector<glm::vec3> BotBody::ground_around(glm::vec3 centre, float radius, int n) {
+  std::vector<glm::vec3> out;
+  for (int k = 0; k < n; ++k) {
+    const float a = 6.2831853f * static_cast<float>(k) / static_cast<float>(n);
+    // Looked at from just above the centre's height, so the walls of a pit do not hide its floor.
+    glm::vec3 from = centre + glm::vec3(radius * std::cos(a), 1.0f, radius * std::sin(a));
+    if (auto d = terrain_along(from, {0.0f, -1.0f, 0.0f}, 4.0f)) out.push_back(from - glm::vec3(0.0f, *d, 0.0f));
+  }
+  return out;
+}
+
 SceneObject* BotBody::ui(const std::string& path) {
   SceneObject* o = find_ui(engine(), path);
   return o && o->active_in_hierarchy() ? o : nullptr;

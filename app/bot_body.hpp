@@ -6,6 +6,7 @@
 #include <glm/glm.hpp>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/game_host.hpp"
 
@@ -33,6 +34,8 @@ class BotBody {
   std::optional<float> terrain_along(glm::vec3 from, glm::vec3 dir, float reach);
   // The height of the ground surface below a point (the top surface under a high ray), if any.
   std::optional<float> surface_below(glm::vec3 at);
+  // The ground surface at `n` points on a circle round `centre` (points without ground are left out).
+  std::vector<glm::vec3> ground_around(glm::vec3 centre, float radius, int n);
   // An active UI object at the path (null when missing or hidden).
   SceneObject* ui(const std::string& path);
   bool shown(const std::string& path) { return ui(path) != nullptr; }

@@ -4,6 +4,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <iterator>
 #include <limits>
 
 #include "app/bot_body.hpp"
@@ -12,6 +13,8 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/physics/first_person_motor.hpp"
+#include "platform/physics/physics_world.hpp"
+#include "platform/physics/collider.hpp"
 
 namespace dd::app {
 namespace {
@@ -20,7 +23,9 @@ const glm::vec3 kUp{0.0f, 1.0f, 0.0f};
 constexpr float kReach = 2.5f;          // a little short of the dig ray's length, so a dig always lands
 constexpr float kPastTarget = 0.3f;     // a target counts as dug when the line of sight is clear past it
 constexpr float kStepRun = 0.8f;        // horizontal length of one stair step
-constexpr float kStepRise = 0.75f;      // the most one step goes down (a jump climbs far more)
+constexpr float kStepRise = 0.75f;
+constexpr float kStepHalfWidth = 0.35f;
+constexpr float kRimRadius = 0.45f;  // a little wider than the player's body      // the most one step goes down (a jump climbs far more)
 constexpr double kItemSeconds = 180.0;  // game seconds before the bot leaves an item for good
 constexpr double kTargetSeconds = 6.0;  // before one patch of ground that will not go is left alone
 constexpr int kTargetDigs = 6;
@@ -168,6 +173,18 @@ bool Digger::climb_to(glm::vec3 point) {
   }
   if (now - progress_since_ < kBlockedSeconds) return false;
   progress_since_ = now;
+  if (left < 0.5f && at.y - point.y > 0.5f) {
+    // Standing over the spot on ground that should be lower: the body rests on a rim left round the
+    // feet. Every part of it that stands higher than the floor wanted is dug away.
+    climb_targets_.clear();
+    for (glm::vec3 g : body_.ground_around(at, kRimRadius, 8))
+      if (g.y > point.y + 0.2f) climb_targets_.push_back(g - kUp * 0.15f);
+    climb_targets_.push_back(point + kUp * 0.2f);
+    climb_target_ = 0;
+    target_since_ = now;
+    body_.stand();
+    return false;
+  }
   if (jumps_ < kJumpsBeforeDigging) {
     ++jumps_;
     body_.jump();
@@ -176,8 +193,10 @@ bool Digger::climb_to(glm::vec3 point) {
   // A wall too high to jump: cut a step into it, with room above for the player to stand on it.
   glm::vec3 ahead = flat(point - at);
   ahead = glm::length(ahead) > 1e-3f ? glm::normalize(ahead) : glm::vec3(0.0f, 0.0f, 1.0f);
+  // The roof over the way is raised too: a jump needs room for the head.
   const glm::vec3 step = at + ahead * kStepRun + kUp * 1.0f;
-  climb_targets_ = {step + kUp * 0.35f, step + kUp * 1.15f, step + kUp * 1.95f};
+  climb_targets_ = {at + kUp * 2.2f,         at + ahead * 0.4f + kUp * 2.2f, step + kUp * 0.35f,
+                    step + kUp * 1.15f,       step + kUp * 1.95f};
   climb_target_ = 0;
   target_since_ = now;
   body_.stand();
@@ -226,6 +245,21 @@ Digger::Result Digger::tick() {
                  "%.2f %.2f %.2f\n",
                  now, static_cast<int>(phase_), step_, target_, climb_target_, climb_targets_.size(), jumps_,
                  f.x, f.y, f.z, t.x, t.y, t.z);
+    for (int k = 0; k < 9; ++k) {
+      glm::vec3 o = f + glm::vec3(0, 1.0f, 0);
+      if (k) o += 0.38f * glm::vec3(std::cos(k * 0.785f), 0, std::sin(k * 0.785f));
+      auto h = PhysicsWorld::of(body_.engine()).raycast(o, {0, -1, 0}, 5.0f, ~0u);
+      std::fprintf(stderr, " [%d %.2f %s]", k, h ? o.y - h->distance : -9.f, h && h->collider ? h->collider->object().name.c_str() : "-");
+    }
+    std::fprintf(stderr, "\n   path:");
+    for (int k = 0; k <= 8; ++k) {
+      glm::vec3 o = glm::mix(f, t, k / 8.0f);
+      o.y = f.y + 2.5f;
+      auto h = PhysicsWorld::of(body_.engine()).raycast(o, {0, -1, 0}, 6.0f, ~0u);
+      auto up = PhysicsWorld::of(body_.engine()).raycast(glm::vec3(o.x, f.y + 0.5f, o.z), {0, 1, 0}, 4.0f, ~0u);
+      std::fprintf(stderr, " %.2f/%.2f", h ? o.y - h->distance : -9.f, up ? f.y + 0.5f + up->distance : 99.f);
+    }
+    std::fprintf(stderr, "\n");
   }
 
   if (phase_ != Phase::Climb) {
@@ -255,8 +289,15 @@ Digger::Result Digger::tick() {
     }
     case Phase::Descend: {
       const glm::vec3 p = steps_[step_].at;
-      const glm::vec3 want[] = {p + kUp * 0.35f, p + kUp * 1.15f};
-      if (target_ < 2) {
+      // The step is cut wider than one swing so the player's body fits down into it: the middle, then
+      // either side, at the feet and at the head.
+      glm::vec3 along = flat(item->transform().position() - p);
+      along = glm::length(along) > 1e-3f ? glm::normalize(along) : glm::vec3(0.0f, 0.0f, 1.0f);
+      const glm::vec3 side = glm::cross(kUp, along) * kStepHalfWidth;
+      const glm::vec3 want[] = {p + kUp * 0.35f,        p + kUp * 1.15f,        p + kUp * 1.95f,
+                                p + kUp * 0.35f + side, p + kUp * 0.35f - side, p + kUp * 1.15f + side,
+                                p + kUp * 1.15f - side};
+      if (target_ < std::size(want)) {
         const Clear r = clear(want[target_]);
         if (r == Clear::Digging) {
           body_.stand();
