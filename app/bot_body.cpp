@@ -5,6 +5,7 @@
 #include "app/player_access.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/layers.hpp"
+#include "platform/physics/character_controller.hpp"
 #include "platform/physics/first_person_motor.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/prefs/preference_store.hpp"
@@ -64,6 +65,12 @@ std::vector<glm::vec3> BotBody::ground_around(glm::vec3 centre, float radius, in
 SceneObject* BotBody::ui(const std::string& path) {
   SceneObject* o = find_ui(engine(), path);
   return o && o->active_in_hierarchy() ? o : nullptr;
+}
+
+bool BotBody::on_ground() {
+  FirstPersonMotor* p = player();
+  auto* c = p ? p->object().get_component<CharacterController>() : nullptr;
+  return c && c->is_grounded();
 }
 
 float BotBody::energy() {

@@ -39,6 +39,8 @@ class BotBody {
   // An active UI object at the path (null when missing or hidden).
   SceneObject* ui(const std::string& path);
   bool shown(const std::string& path) { return ui(path) != nullptr; }
+  // Whether the feet stand on ground firm and level enough to jump from.
+  bool on_ground();
   float energy();
   int coins();
   int bag_fill();

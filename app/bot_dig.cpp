@@ -11,6 +11,7 @@
 #include "app/player_access.hpp"
 #include "items/dig_items.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/layers.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/physics/first_person_motor.hpp"
 #include "platform/physics/physics_world.hpp"
@@ -39,7 +40,7 @@ glm::vec3 flat(glm::vec3 v) {
 }  // namespace
 
 double Digger::seconds_on_item() const {
-  return phase_ == Phase::Choose ? 0.0 : body_.engine().clock().now() - item_since_;
+  return phase_ == Phase::Choose ? 0.0 : work_time_ - item_since_;
 }
 
 void Digger::reset() {
@@ -60,11 +61,11 @@ void Digger::set_phase(Phase p) {
   if (std::getenv("DD_BOT_TRACE")) {
     glm::vec3 f = body_.feet();
     std::fprintf(stderr, "trace %.1f item %d phase %d step %zu feet %.2f %.2f %.2f energy %.0f\n",
-                 body_.engine().clock().now(), id_, static_cast<int>(p), step_, f.x, f.y, f.z,
+                 work_time_, id_, static_cast<int>(p), step_, f.x, f.y, f.z,
                  body_.energy());
   }
   phase_ = p;
-  phase_since_ = body_.engine().clock().now();
+  phase_since_ = work_time_;
   target_ = 0;
   target_digs_ = 0;
   target_since_ = phase_since_;
@@ -89,7 +90,7 @@ bool Digger::choose() {
   if (!best) return false;
   id_ = best->id();
   name_ = best->ItemName;
-  item_since_ = body_.engine().clock().now();
+  item_since_ = work_time_;
   plan(*best);
   return true;
 }
@@ -134,6 +135,7 @@ Digger::Clear Digger::clear(glm::vec3 target) {
   }
   if (body_.terrain_along(from, dir, look)) {
     body_.dig_mode(true);
+    if (body_.energy() <= 0.0f) out_of_energy_ = true;
     return Clear::Digging;
   }
   body_.dig_mode(false);
@@ -143,11 +145,11 @@ Digger::Clear Digger::clear(glm::vec3 target) {
 void Digger::next_target(bool) {
   ++target_;
   target_digs_ = 0;
-  target_since_ = body_.engine().clock().now();
+  target_since_ = work_time_;
 }
 
 bool Digger::climb_to(glm::vec3 point) {
-  const double now = body_.engine().clock().now();
+  const double now = work_time_;
   const glm::vec3 at = body_.feet();
   // New steps first, when the way up was found blocked.
   if (climb_target_ < climb_targets_.size()) {
@@ -185,14 +187,22 @@ bool Digger::climb_to(glm::vec3 point) {
     body_.stand();
     return false;
   }
+  glm::vec3 ahead = flat(point - at);
+  ahead = glm::length(ahead) > 1e-3f ? glm::normalize(ahead) : glm::vec3(0.0f, 0.0f, 1.0f);
+  if (!body_.on_ground()) {
+    // Sliding back down a slope too steep to walk or jump from: cut it flat in front of the feet.
+    climb_targets_ = {at + ahead * 0.5f + kUp * 0.15f, at + ahead * 0.5f + kUp * 0.9f};
+    climb_target_ = 0;
+    target_since_ = now;
+    body_.stand();
+    return false;
+  }
   if (jumps_ < kJumpsBeforeDigging) {
     ++jumps_;
     body_.jump();
     return false;
   }
   // A wall too high to jump: cut a step into it, with room above for the player to stand on it.
-  glm::vec3 ahead = flat(point - at);
-  ahead = glm::length(ahead) > 1e-3f ? glm::normalize(ahead) : glm::vec3(0.0f, 0.0f, 1.0f);
   // The roof over the way is raised too: a jump needs room for the head.
   const glm::vec3 step = at + ahead * kStepRun + kUp * 1.0f;
   climb_targets_ = {at + kUp * 2.2f,         at + ahead * 0.4f + kUp * 2.2f, step + kUp * 0.35f,
@@ -212,7 +222,7 @@ Digger::Result Digger::grab(DigItems& item) {
     body_.click("Canvas/GrabButton");
     return Result::Working;
   }
-  const double now = body_.engine().clock().now();
+  const double now = work_time_;
   const float dist = glm::length(at - body_.eye());
   if (dist > 2.6f) {
     glm::vec3 stop = at - glm::normalize(flat(at - body_.feet()) + glm::vec3(1e-4f, 0, 0)) * 0.8f;
@@ -228,14 +238,27 @@ Digger::Result Digger::grab(DigItems& item) {
 }
 
 Digger::Result Digger::tick() {
-  const double now = body_.engine().clock().now();
+  // Waiting for energy: nothing to do until the shovel is filled.
+  if (waiting_for_energy_ && body_.energy() <= 0.0f) return Result::NeedEnergy;
+  waiting_for_energy_ = false;
+  // The digger's own clock runs only while it works, so a wait for energy spends none of its patience.
+  work_time_ += body_.engine().clock().delta();
+  out_of_energy_ = false;
+  Result r = work();
+  if (r == Result::Working && out_of_energy_) r = Result::NeedEnergy;
+  waiting_for_energy_ = r == Result::NeedEnergy;
+  return r;
+}
+
+Digger::Result Digger::work() {
+  const double now = work_time_;
   if (phase_ == Phase::Choose) {
     body_.dig_mode(false);
     body_.stand();
     if (!choose()) return Result::Idle;
   }
   DigItems* item = current();
-  if (std::getenv("DD_BOT_TRACE") && body_.engine().frame() % 60 == 0) {
+  if (std::getenv("DD_BOT_TRACE") && body_.engine().frame() % (std::getenv("DD_BOT_FINE") ? 6 : 60) == 0) {
     glm::vec3 f = body_.feet();
     glm::vec3 t = phase_ == Phase::Descend || phase_ == Phase::Climb
                       ? steps_[std::min(step_, steps_.size() - 1)].at
@@ -248,16 +271,16 @@ Digger::Result Digger::tick() {
     for (int k = 0; k < 9; ++k) {
       glm::vec3 o = f + glm::vec3(0, 1.0f, 0);
       if (k) o += 0.38f * glm::vec3(std::cos(k * 0.785f), 0, std::sin(k * 0.785f));
-      auto h = PhysicsWorld::of(body_.engine()).raycast(o, {0, -1, 0}, 5.0f, ~0u);
+      auto h = PhysicsWorld::of(body_.engine()).raycast(o, {0, -1, 0}, 5.0f, layer_bit(layer::Terrain));
       std::fprintf(stderr, " [%d %.2f %s]", k, h ? o.y - h->distance : -9.f, h && h->collider ? h->collider->object().name.c_str() : "-");
     }
     std::fprintf(stderr, "\n   path:");
     for (int k = 0; k <= 8; ++k) {
       glm::vec3 o = glm::mix(f, t, k / 8.0f);
       o.y = f.y + 2.5f;
-      auto h = PhysicsWorld::of(body_.engine()).raycast(o, {0, -1, 0}, 6.0f, ~0u);
-      auto up = PhysicsWorld::of(body_.engine()).raycast(glm::vec3(o.x, f.y + 0.5f, o.z), {0, 1, 0}, 4.0f, ~0u);
-      std::fprintf(stderr, " %.2f/%.2f", h ? o.y - h->distance : -9.f, up ? f.y + 0.5f + up->distance : 99.f);
+      auto h = PhysicsWorld::of(body_.engine()).raycast(o, {0, -1, 0}, 6.0f, layer_bit(layer::Terrain));
+      auto up = PhysicsWorld::of(body_.engine()).raycast(glm::vec3(o.x, f.y + 0.5f, o.z), {0, 1, 0}, 4.0f, layer_bit(layer::Terrain));
+      std::fprintf(stderr, " %.2f/%.2f%s", h ? o.y - h->distance : -9.f, up ? f.y + 0.5f + up->distance : 99.f, h && h->collider ? h->collider->object().name.substr(0,7).c_str() : "");
     }
     std::fprintf(stderr, "\n");
   }

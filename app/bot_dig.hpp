@@ -45,6 +45,7 @@ class Digger {
     glm::vec3 at;  // the floor point the feet stand on
   };
 
+  Result work();
   DigItems* current();
   bool choose();
   void plan(DigItems& item);
@@ -55,6 +56,9 @@ class Digger {
   void set_phase(Phase p);
 
   BotBody& body_;
+  double work_time_ = 0.0;      // seconds of game time the digger has worked
+  bool out_of_energy_ = false;  // a dig was wanted this frame and the shovel is empty
+  bool waiting_for_energy_ = false;
   Phase phase_ = Phase::Choose;
   int id_ = -1;
   std::string name_;
