@@ -27,11 +27,12 @@ constexpr float kStepRun = 0.8f;        // horizontal length of one stair step
 constexpr float kStepRise = 0.75f;
 constexpr float kStepHalfWidth = 0.35f;
 constexpr float kRimRadius = 0.45f;  // a little wider than the player's body      // the most one step goes down (a jump climbs far more)
-constexpr double kItemSeconds = 180.0;  // game seconds before the bot leaves an item for good
+constexpr double kItemSeconds = 120.0;  // game seconds before the bot leaves an item for good
 constexpr double kTargetSeconds = 6.0;  // before one patch of ground that will not go is left alone
 constexpr int kTargetDigs = 6;
 constexpr double kBlockedSeconds = 0.6;
 constexpr int kJumpsBeforeDigging = 3;
+constexpr double kStuckSeconds = 15.0;  // on one stretch of the way before cutting a way out
 
 glm::vec3 flat(glm::vec3 v) {
   return {v.x, 0.0f, v.z};
@@ -88,9 +89,10 @@ bool Digger::choose() {
     }
   }
   if (!best) return false;
+  // Back to the same item after a detour: its time keeps running.
+  if (best->id() != id_) item_since_ = work_time_;
   id_ = best->id();
   name_ = best->ItemName;
-  item_since_ = work_time_;
   plan(*best);
   return true;
 }
@@ -99,24 +101,63 @@ void Digger::plan(DigItems& item) {
   const glm::vec3 c = item.transform().position();
   glm::vec3 away = flat(body_.feet() - c);
   away = glm::length(away) > 1e-3f ? glm::normalize(away) : glm::vec3(0.0f, 0.0f, -1.0f);
-  const float beside = 0.55f + item.checkRadius;
-  const float floor_end = c.y - 0.2f;
+  stairs(c - kUp * 0.2f, away, 0.55f + item.checkRadius);
+  step_ = 0;
+  set_phase(Phase::Approach);
+}
+
+void Digger::stairs(glm::vec3 bottom, glm::vec3 away, float beside) {
   // The stairs start on the ground where they would begin if they went down in full steps.
-  float ground = c.y + 1.0f;
+  float ground = bottom.y + 1.2f;
   int n = 0;
   for (int i = 0; i < 3; ++i) {
-    const glm::vec3 start = c + away * (beside + static_cast<float>(n) * kStepRun);
+    const glm::vec3 start = bottom + away * (beside + static_cast<float>(n) * kStepRun);
     ground = body_.surface_below(start).value_or(ground);
-    n = std::max(0, static_cast<int>(std::ceil((ground - floor_end) / kStepRise)));
+    n = std::max(0, static_cast<int>(std::ceil((ground - bottom.y) / kStepRise)));
   }
   steps_.clear();
   for (int k = 0; k <= n; ++k) {
-    glm::vec3 at = c + away * (beside + static_cast<float>(n - k) * kStepRun);
-    at.y = n == 0 ? ground : ground - static_cast<float>(k) * (ground - floor_end) / static_cast<float>(n);
+    glm::vec3 at = bottom + away * (beside + static_cast<float>(n - k) * kStepRun);
+    at.y = n == 0 ? ground : ground - static_cast<float>(k) * (ground - bottom.y) / static_cast<float>(n);
     steps_.push_back({at});
   }
-  step_ = 0;
-  set_phase(Phase::Approach);
+}
+
+void Digger::escape() {
+  // Stuck on the way: cut a staircase of its own up from where the feet are, towards the way out
+  // (turned a quarter further on every new try, in case that side is what holds).
+  const glm::vec3 at = body_.feet();
+  glm::vec3 exit = steps_.empty() ? at + glm::vec3(0.0f, 0.0f, -1.0f) : steps_.front().at;
+  glm::vec3 away = flat(exit - at);
+  away = glm::length(away) > 1e-3f ? glm::normalize(away) : glm::vec3(0.0f, 0.0f, -1.0f);
+  const float turn = 1.5707963f * static_cast<float>(escapes_++ % 4);
+  away = glm::vec3(away.x * std::cos(turn) + away.z * std::sin(turn), 0.0f,
+                   -away.x * std::sin(turn) + away.z * std::cos(turn));
+  stairs(at, away, 0.0f);
+  step_ = steps_.size() - 1;
+  set_phase(Phase::Ascend);
+}
+
+bool Digger::carve(glm::vec3 p, glm::vec3 along) {
+  // A step is cut wider than one swing so the player's body fits into it: the middle up to above the
+  // head, then either side at the feet and at the chest.
+  along = flat(along);
+  along = glm::length(along) > 1e-3f ? glm::normalize(along) : glm::vec3(0.0f, 0.0f, 1.0f);
+  const glm::vec3 side = glm::cross(kUp, along) * kStepHalfWidth;
+  const glm::vec3 want[] = {p + kUp * 0.35f,        p + kUp * 1.15f,        p + kUp * 1.95f,
+                            p + kUp * 0.35f + side, p + kUp * 0.35f - side, p + kUp * 1.15f + side,
+                            p + kUp * 1.15f - side};
+  if (target_ >= std::size(want)) return true;
+  const Clear r = clear(want[target_]);
+  if (r == Clear::Digging) {
+    body_.stand();
+    if (work_time_ - target_since_ > kTargetSeconds) next_target(false);
+  } else if (r == Clear::TooFar) {
+    body_.walk_towards(p);
+  } else {
+    next_target(false);
+  }
+  return false;
 }
 
 Digger::Clear Digger::clear(glm::vec3 target) {
@@ -285,7 +326,14 @@ Digger::Result Digger::work() {
     std::fprintf(stderr, "\n");
   }
 
-  if (phase_ != Phase::Climb) {
+  // Stuck on the way for too long: a way out of its own.
+  if ((phase_ == Phase::Approach || phase_ == Phase::Climb || phase_ == Phase::Ascend) &&
+      now - phase_since_ > kStuckSeconds) {
+    escape();
+    return Result::Working;
+  }
+
+  if (phase_ != Phase::Climb && phase_ != Phase::Ascend) {
     if (!item || item->phase() == DigItems::kPicked) {
       set_phase(Phase::Climb);
       return item ? Result::Grabbed : Result::Working;
@@ -312,37 +360,29 @@ Digger::Result Digger::work() {
     }
     case Phase::Descend: {
       const glm::vec3 p = steps_[step_].at;
-      // The step is cut wider than one swing so the player's body fits down into it: the middle, then
-      // either side, at the feet and at the head.
-      glm::vec3 along = flat(item->transform().position() - p);
-      along = glm::length(along) > 1e-3f ? glm::normalize(along) : glm::vec3(0.0f, 0.0f, 1.0f);
-      const glm::vec3 side = glm::cross(kUp, along) * kStepHalfWidth;
-      const glm::vec3 want[] = {p + kUp * 0.35f,        p + kUp * 1.15f,        p + kUp * 1.95f,
-                                p + kUp * 0.35f + side, p + kUp * 0.35f - side, p + kUp * 1.15f + side,
-                                p + kUp * 1.15f - side};
-      if (target_ < std::size(want)) {
-        const Clear r = clear(want[target_]);
-        if (r == Clear::Digging) {
-          body_.stand();
-          if (body_.energy() <= 0.0f) return Result::NeedEnergy;
-          if (now - target_since_ > kTargetSeconds) next_target(false);
-        } else if (r == Clear::TooFar) {
-          body_.walk_towards(p);
-        } else {
-          next_target(false);
-        }
-        break;
-      }
+      if (!carve(p, item->transform().position() - p)) break;
       body_.dig_mode(false);
       body_.aim_eye_at(item->transform().position());
       if (climb_to(p)) {
         body_.stand();
         ++step_;
-        if (step_ >= steps_.size()) {
-          set_phase(Phase::Clear);
-        } else {
-          set_phase(Phase::Descend);
-        }
+        set_phase(step_ >= steps_.size() ? Phase::Clear : Phase::Descend);
+      }
+      break;
+    }
+    case Phase::Ascend: {
+      if (step_ == 0) {
+        body_.stand();
+        set_phase(Phase::Choose);
+        break;
+      }
+      const glm::vec3 p = steps_[step_ - 1].at;
+      if (!carve(p, p - body_.feet())) break;
+      body_.dig_mode(false);
+      if (climb_to(p)) {
+        body_.stand();
+        --step_;
+        set_phase(Phase::Ascend);
       }
       break;
     }
@@ -392,14 +432,11 @@ Digger::Result Digger::work() {
       if (steps_.empty() || climb_to(steps_[step_].at)) {
         if (step_ == 0 || steps_.empty()) {
           body_.stand();
-          phase_ = Phase::Choose;
-          id_ = -1;
+          set_phase(Phase::Choose);
           break;
         }
         --step_;
-        progress_at_ = body_.feet();
-        progress_since_ = now;
-        jumps_ = 0;
+        set_phase(Phase::Climb);
       }
       break;
     }

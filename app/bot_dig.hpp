@@ -38,7 +38,7 @@ class Digger {
   double seconds_on_item() const;
 
  private:
-  enum class Phase { Choose, Approach, Descend, Clear, Grab, Climb };
+  enum class Phase { Choose, Approach, Descend, Clear, Grab, Climb, Ascend };
   enum class Clear { Done, Digging, TooFar };
 
   struct Step {
@@ -49,6 +49,11 @@ class Digger {
   DigItems* current();
   bool choose();
   void plan(DigItems& item);
+  // Stairs from the ground down to `bottom`, starting `beside` metres from it along `away`.
+  void stairs(glm::vec3 bottom, glm::vec3 away, float beside);
+  void escape();
+  // Cuts the room for one step; true once it is cut.
+  bool carve(glm::vec3 p, glm::vec3 along);
   Clear clear(glm::vec3 target);
   bool climb_to(glm::vec3 point);
   Result grab(DigItems& item);
@@ -59,6 +64,7 @@ class Digger {
   double work_time_ = 0.0;      // seconds of game time the digger has worked
   bool out_of_energy_ = false;  // a dig was wanted this frame and the shovel is empty
   bool waiting_for_energy_ = false;
+  int escapes_ = 0;
   Phase phase_ = Phase::Choose;
   int id_ = -1;
   std::string name_;
