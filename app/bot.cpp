@@ -59,6 +59,7 @@ void Bot::before_frame() {
   if (scene != last_scene_) {
     last_scene_ = scene;
     brain_->scene_frames = 0;
+    brain_->body.forget();
     brain_->digger.reset();
     brain_->trader.reset();
     brain_->phases.clear();
@@ -104,7 +105,7 @@ void Bot::play_game() {
   if (!body.player()) return;
 
   // What changed since the last frame: items reached and grabbed, digs made.
-  for (DigItems* item : buried_items(e)) {
+  for (DigItems* item : body.items()) {
     auto [it, fresh] = b.phases.emplace(item->id(), item->phase());
     const int before = it->second;
     it->second = item->phase();

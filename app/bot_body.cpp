@@ -3,6 +3,7 @@
 #include <cmath>
 
 #include "app/player_access.hpp"
+#include "items/dig_items.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/layers.hpp"
 #include "platform/physics/character_controller.hpp"
@@ -17,10 +18,37 @@ namespace {
 // Where the game scene puts the blade on the view: a little below and ahead of the eyes.
 const glm::vec3 kBladeOffset{0.0f, -0.1f, 0.2f};
 constexpr float kHigh = 60.0f;  // above every hill of the game's ground
+constexpr int64_t kUiRetryFrames = 10;
 }  // namespace
 
+void BotBody::forget() {
+  player_.reset();
+  items_.clear();
+  ui_.clear();
+}
+
 FirstPersonMotor* BotBody::player() {
-  return find_player(engine());
+  if (!player_) player_ = find_player(engine());
+  return player_.get();
+}
+
+const std::vector<DigItems*>& BotBody::items() {
+  // Items live as long as their scene; the list is looked up again when one of them is gone.
+  bool stale = items_.empty();
+  for (const Ref<DigItems>& r : items_) stale = stale || !r;
+  if (stale) {
+    items_.clear();
+    for (DigItems* d : buried_items(engine())) items_.emplace_back(d);
+  }
+  item_list_.clear();
+  for (const Ref<DigItems>& r : items_) item_list_.push_back(r.get());
+  return item_list_;
+}
+
+DigItems* BotBody::item(int id) {
+  for (DigItems* d : items())
+    if (d->id() == id) return d;
+  return nullptr;
 }
 
 glm::vec3 BotBody::feet() {
@@ -29,7 +57,13 @@ glm::vec3 BotBody::feet() {
 }
 
 glm::vec3 BotBody::eye() {
-  return player_view_position(engine()).value_or(feet());
+  FirstPersonMotor* p = player();
+  if (!p) return glm::vec3(0.0f);
+  return p->view ? p->view->transform().position() : p->transform().position();
+}
+
+void BotBody::look(glm::vec2 yaw_pitch) {
+  if (FirstPersonMotor* p = player()) p->set_look(yaw_pitch.x, yaw_pitch.y);
 }
 
 glm::vec3 BotBody::blade() {
@@ -57,13 +91,21 @@ std::vector<glm::vec3> BotBody::ground_around(glm::vec3 centre, float radius, in
     const float a = 6.2831853f * static_cast<float>(k) / static_cast<float>(n);
     // Looked at from just above the centre's height, so the walls of a pit do not hide its floor.
     glm::vec3 from = centre + glm::vec3(radius * std::cos(a), 1.0f, radius * std::sin(a));
-    if (auto d = terrain_along(from, {0.0f, -1.0f, 0.0f}, 4.0f)) out.push_back(from - glm::vec3(0.0f, *d, 0.0f));
+    if (auto d = terrain_along(from, {0.0f, -1.0f, 0.0f}, 4.0f))
+      out.push_back(from - glm::vec3(0.0f, *d, 0.0f));
   }
   return out;
 }
 
 SceneObject* BotBody::ui(const std::string& path) {
-  SceneObject* o = find_ui(engine(), path);
+  // Looked up once and kept while the object lives; a path not found is looked for again a little
+  // later (rows of the sell panel come and go).
+  UiEntry& entry = ui_[path];
+  if (!entry.object && engine().frame() - entry.looked_at >= kUiRetryFrames) {
+    entry.object = find_ui(engine(), path);
+    entry.looked_at = engine().frame();
+  }
+  SceneObject* o = entry.object.get();
   return o && o->active_in_hierarchy() ? o : nullptr;
 }
 
@@ -89,15 +131,12 @@ int BotBody::bag_capacity() {
 void BotBody::aim_blade_at(glm::vec3 target) {
   // The blade sits off the eyes, so the angles from the eyes are refined once from where the blade
   // would then be.
-  glm::vec2 a = look_angles(eye(), target);
-  host_.look(a.x, a.y);
-  a = look_angles(blade(), target);
-  host_.look(a.x, a.y);
+  look(look_angles(eye(), target));
+  look(look_angles(blade(), target));
 }
 
 void BotBody::aim_eye_at(glm::vec3 target) {
-  glm::vec2 a = look_angles(eye(), target);
-  host_.look(a.x, a.y);
+  look(look_angles(eye(), target));
 }
 
 float BotBody::walk_towards(glm::vec3 target, float ease) {

@@ -6,9 +6,13 @@
 #include <glm/glm.hpp>
 #include <optional>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 #include "app/game_host.hpp"
+#include "platform/core/ref.hpp"
+
+class DigItems;
 
 namespace dd {
 class FirstPersonMotor;
@@ -24,8 +28,14 @@ class BotBody {
   GameHost& host() { return host_; }
   Engine& engine() { return host_.engine(); }
 
+  // Drops what was seen of the last scene.
+  void forget();
+
   // ---- seeing ----
   FirstPersonMotor* player();
+  // The buried items of the scene by ID, and one of them.
+  const std::vector<DigItems*>& items();
+  DigItems* item(int id);
   glm::vec3 feet();
   // Where the shovel's dig ray starts (just below the eyes), and where the item detector looks from.
   glm::vec3 blade();
@@ -50,6 +60,8 @@ class BotBody {
   // Turns the view so the dig ray (or the eyes) point at `target`.
   void aim_blade_at(glm::vec3 target);
   void aim_eye_at(glm::vec3 target);
+  // Turns the view to a yaw and pitch (degrees).
+  void look(glm::vec2 yaw_pitch);
   // Walks towards a ground point (its height ignored) at a speed that eases off on arrival; the view
   // stays where it looks. Returns the horizontal distance left.
   float walk_towards(glm::vec3 target, float ease = 2.5f);
@@ -61,8 +73,16 @@ class BotBody {
   void press(const std::string& key) { host_.press(key); }
 
  private:
+  struct UiEntry {
+    Ref<SceneObject> object;
+    int64_t looked_at = -1000;
+  };
   GameHost& host_;
   int64_t dig_toggle_frame_ = -100;
+  Ref<FirstPersonMotor> player_;
+  std::vector<Ref<DigItems>> items_;
+  std::vector<DigItems*> item_list_;
+  std::unordered_map<std::string, UiEntry> ui_;
 };
 
 }  // namespace dd::app

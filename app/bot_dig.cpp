@@ -2,8 +2,6 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cstdio>
-#include <cstdlib>
 #include <iterator>
 #include <limits>
 
@@ -11,22 +9,20 @@
 #include "app/player_access.hpp"
 #include "items/dig_items.hpp"
 #include "platform/core/engine.hpp"
-#include "platform/core/layers.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/physics/first_person_motor.hpp"
-#include "platform/physics/physics_world.hpp"
-#include "platform/physics/collider.hpp"
 
 namespace dd::app {
 namespace {
 
 const glm::vec3 kUp{0.0f, 1.0f, 0.0f};
-constexpr float kReach = 2.5f;          // a little short of the dig ray's length, so a dig always lands
-constexpr float kPastTarget = 0.3f;     // a target counts as dug when the line of sight is clear past it
-constexpr float kStepRun = 0.8f;        // horizontal length of one stair step
+constexpr float kReach = 2.5f;       // a little short of the dig ray's length, so a dig always lands
+constexpr float kPastTarget = 0.3f;  // a target counts as dug when the line of sight is clear past it
+constexpr float kStepRun = 0.8f;     // horizontal length of one stair step
 constexpr float kStepRise = 0.75f;
 constexpr float kStepHalfWidth = 0.35f;
-constexpr float kRimRadius = 0.45f;  // a little wider than the player's body      // the most one step goes down (a jump climbs far more)
+constexpr float kRimRadius = 0.45f;  // a little wider than the player's body      // the most one step goes
+                                     // down (a jump climbs far more)
 constexpr double kItemSeconds = 120.0;  // game seconds before the bot leaves an item for good
 constexpr double kTargetSeconds = 6.0;  // before one patch of ground that will not go is left alone
 constexpr int kTargetDigs = 6;
@@ -55,16 +51,10 @@ void Digger::reset() {
 }
 
 DigItems* Digger::current() {
-  return id_ < 0 ? nullptr : find_item(body_.engine(), id_);
+  return id_ < 0 ? nullptr : body_.item(id_);
 }
 
 void Digger::set_phase(Phase p) {
-  if (std::getenv("DD_BOT_TRACE")) {
-    glm::vec3 f = body_.feet();
-    std::fprintf(stderr, "trace %.1f item %d phase %d step %zu feet %.2f %.2f %.2f energy %.0f\n",
-                 work_time_, id_, static_cast<int>(p), step_, f.x, f.y, f.z,
-                 body_.energy());
-  }
   phase_ = p;
   phase_since_ = work_time_;
   target_ = 0;
@@ -79,7 +69,7 @@ bool Digger::choose() {
   const glm::vec3 at = body_.feet();
   DigItems* best = nullptr;
   float best_d = std::numeric_limits<float>::max();
-  for (DigItems* item : buried_items(body_.engine())) {
+  for (DigItems* item : body_.items()) {
     if (!item->object().active_in_hierarchy() || item->phase() == DigItems::kPicked) continue;
     if (given_up_.count(item->id())) continue;
     const float d = glm::length(flat(item->transform().position() - at));
@@ -168,12 +158,6 @@ Digger::Clear Digger::clear(glm::vec3 target) {
   if (dist < 1e-3f) return Clear::Done;
   const glm::vec3 dir = to / dist;
   const float look = std::min(dist + kPastTarget, kReach);
-  if (std::getenv("DD_BOT_TRACE")) {
-    auto h = body_.terrain_along(from, dir, look);
-    std::fprintf(stderr, "    clear %.2f %.2f %.2f from %.2f %.2f %.2f dist %.2f hit %.2f surf %.2f\n",
-                 target.x, target.y, target.z, from.x, from.y, from.z, dist, h ? *h : -1.0f,
-                 body_.surface_below(target).value_or(-99.0f));
-  }
   if (body_.terrain_along(from, dir, look)) {
     body_.dig_mode(true);
     if (body_.energy() <= 0.0f) out_of_energy_ = true;
@@ -246,8 +230,8 @@ bool Digger::climb_to(glm::vec3 point) {
   // A wall too high to jump: cut a step into it, with room above for the player to stand on it.
   // The roof over the way is raised too: a jump needs room for the head.
   const glm::vec3 step = at + ahead * kStepRun + kUp * 1.0f;
-  climb_targets_ = {at + kUp * 2.2f,         at + ahead * 0.4f + kUp * 2.2f, step + kUp * 0.35f,
-                    step + kUp * 1.15f,       step + kUp * 1.95f};
+  climb_targets_ = {at + kUp * 2.2f, at + ahead * 0.4f + kUp * 2.2f, step + kUp * 0.35f, step + kUp * 1.15f,
+                    step + kUp * 1.95f};
   climb_target_ = 0;
   target_since_ = now;
   body_.stand();
@@ -299,32 +283,6 @@ Digger::Result Digger::work() {
     if (!choose()) return Result::Idle;
   }
   DigItems* item = current();
-  if (std::getenv("DD_BOT_TRACE") && body_.engine().frame() % (std::getenv("DD_BOT_FINE") ? 6 : 60) == 0) {
-    glm::vec3 f = body_.feet();
-    glm::vec3 t = phase_ == Phase::Descend || phase_ == Phase::Climb
-                      ? steps_[std::min(step_, steps_.size() - 1)].at
-                      : glm::vec3(0.0f);
-    std::fprintf(stderr,
-                 "  at %.1f phase %d step %zu target %zu climb %zu/%zu jumps %d feet %.2f %.2f %.2f step "
-                 "%.2f %.2f %.2f\n",
-                 now, static_cast<int>(phase_), step_, target_, climb_target_, climb_targets_.size(), jumps_,
-                 f.x, f.y, f.z, t.x, t.y, t.z);
-    for (int k = 0; k < 9; ++k) {
-      glm::vec3 o = f + glm::vec3(0, 1.0f, 0);
-      if (k) o += 0.38f * glm::vec3(std::cos(k * 0.785f), 0, std::sin(k * 0.785f));
-      auto h = PhysicsWorld::of(body_.engine()).raycast(o, {0, -1, 0}, 5.0f, layer_bit(layer::Terrain));
-      std::fprintf(stderr, " [%d %.2f %s]", k, h ? o.y - h->distance : -9.f, h && h->collider ? h->collider->object().name.c_str() : "-");
-    }
-    std::fprintf(stderr, "\n   path:");
-    for (int k = 0; k <= 8; ++k) {
-      glm::vec3 o = glm::mix(f, t, k / 8.0f);
-      o.y = f.y + 2.5f;
-      auto h = PhysicsWorld::of(body_.engine()).raycast(o, {0, -1, 0}, 6.0f, layer_bit(layer::Terrain));
-      auto up = PhysicsWorld::of(body_.engine()).raycast(glm::vec3(o.x, f.y + 0.5f, o.z), {0, 1, 0}, 4.0f, layer_bit(layer::Terrain));
-      std::fprintf(stderr, " %.2f/%.2f%s", h ? o.y - h->distance : -9.f, up ? f.y + 0.5f + up->distance : 99.f, h && h->collider ? h->collider->object().name.substr(0,7).c_str() : "");
-    }
-    std::fprintf(stderr, "\n");
-  }
 
   // Stuck on the way for too long: a way out of its own.
   if ((phase_ == Phase::Approach || phase_ == Phase::Climb || phase_ == Phase::Ascend) &&
