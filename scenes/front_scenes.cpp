@@ -179,10 +179,12 @@ void build_main_menu(dd::Scene& scene) {
         "Sell your finds for coins and buy bigger shovels and bags.\n"
         "Out of energy? R refills it for 10 coins, or watch an ad.",
         {{0.5f, 0.47f}, {0, 0}, {860, 300}}, 26.0f);
+  // The menu's back operation opens the panel one index lower, which from here would be the settings
+  // panel; this panel is reached from the main panel, so its back button returns there.
   button(
       how, "Back", "BACK", {{0.5f, 0.85f}, {0, 0}, {220, 56}},
       [m] {
-        if (m) m->BackBtn();
+        if (m) m->Openpanel(0);
       },
       dd::Key::Escape);
   how->set_active(false);

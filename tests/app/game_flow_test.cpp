@@ -108,35 +108,34 @@ INSTANTIATE_TEST_SUITE_P(
                     CycleCase{"Offline", "", {"--offline", "--consent", "required"}, false, false}),
     [](const testing::TestParamInfo<CycleCase>& i) { return std::string(i.param.name); });
 
-// The menu asks for an interstitial on its 3rd, 6th, 9th ... panel opening; a back button's switch
-// counts as one (and asks for an interstitial of its own first). The fake loading screen coming up at
-// once shows a request that found an ad; each request is made with an ad loaded, so none goes
-// unseen. App-open ads are off so that closing an interstitial brings up nothing else.
+// The menu asks for an interstitial on its 3rd, 6th, 9th ... panel opening; the settings panel's back
+// button asks for one of its own and then switches, which counts as an opening. The fake loading
+// screen coming up at once shows a request that found an ad; every request is made with an ad loaded,
+// so none goes unseen. App-open ads are off so that closing an interstitial brings up nothing else.
 TEST(MenuInterstitial, EveryThirdPanelOpeningAsksForOne) {
   TempDir d;
   // After an interstitial closes, the next one is requested 3 s later and loads in half a second.
   const std::string close_and_reload = "ad close\nwait 4\n";
-  const std::string after_back = "wait 2.3\n" + close_and_reload;
-  const std::string script =
-      "wait 5\n"
-      "click Canvas/Main Panel/Settings\nwait 0.5\n" +
-      dump_to(d, "open1") + "click Canvas/Settings Panel/Back\n" + after_back +  // 2
-      "click Canvas/Main Panel/How To Play\nwait 0.5\n" + dump_to(d, "open3") + "wait 1.8\n" +
-      close_and_reload + "click Canvas/How To Play Panel/Back\n" + after_back +  // 4: to panel 1
-      "click Canvas/Settings Panel/Back\n" + after_back +                        // 5: to panel 0
-      "click Canvas/Main Panel/Settings\nwait 0.5\n" + dump_to(d, "open6") + "wait 1.8\n" + close_and_reload +
-      "click Canvas/Settings Panel/Back\n" + after_back +  // 7
-      "click Canvas/Main Panel/How To Play\nwait 0.5\n" + dump_to(d, "open8") + "quit\n";
+  auto open = [&](const std::string& button, const std::string& name, bool ad) {
+    return "click " + button + "\nwait 0.5\n" + dump_to(d, name) +
+           (ad ? "wait 1.8\n" + close_and_reload : "");
+  };
+  const std::string script = "wait 5\n" + open("Canvas/Main Panel/Settings", "open1", false) +
+                             "click Canvas/Settings Panel/Back\nwait 2.3\n" + close_and_reload +  // 2
+                             open("Canvas/Main Panel/How To Play", "open3", true) +
+                             open("Canvas/How To Play Panel/Back", "open4", false) +
+                             open("Canvas/Main Panel/How To Play", "open5", false) +
+                             open("Canvas/How To Play Panel/Back", "open6", true) +
+                             open("Canvas/Main Panel/How To Play", "open7", false) + "quit\n";
   GameRun r = run_script(d, script, "app_open.fill=0");
   ASSERT_EQ(r.exit_code, 0) << r.output;
   struct Step {
     const char* dump;
     const char* panel;
     bool asked;
-  } steps[] = {{"open1", "Canvas/Settings Panel", false},
-               {"open3", "Canvas/How To Play Panel", true},
-               {"open6", "Canvas/Settings Panel", true},
-               {"open8", "Canvas/How To Play Panel", false}};
+  } steps[] = {{"open1", "Canvas/Settings Panel", false}, {"open3", "Canvas/How To Play Panel", true},
+               {"open4", "Canvas/Main Panel", false},     {"open5", "Canvas/How To Play Panel", false},
+               {"open6", "Canvas/Main Panel", true},      {"open7", "Canvas/How To Play Panel", false}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.dump);
     const nlohmann::json j = snap(d, s.dump);
@@ -147,8 +146,8 @@ TEST(MenuInterstitial, EveryThirdPanelOpeningAsksForOne) {
       EXPECT_EQ(j["ads"]["statuses"]["iAdStatus"], "Loaded");  // one was there to show
     }
   }
-  // Four back buttons and the 3rd and 6th openings.
-  EXPECT_EQ(count_lines(r.output, "ShowInt"), 6) << r.output;
+  // The settings panel's back button and the 3rd and 6th openings.
+  EXPECT_EQ(count_lines(r.output, "ShowInt"), 3) << r.output;
 }
 
 // Pause and settings stop game time while they are up and give it back when closed; the sell-and-shop
