@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 
 #include <algorithm>
+#include <cstdint>
+#include <limits>
 
 #include "frontend/sound_manager.hpp"
 #include "items/item_detect.hpp"
@@ -33,13 +35,31 @@ void SellMenu::on_destroy() {
 }
 
 void SellMenu::on_start() {
-  if (JsonFiles_Data* store = JsonFiles_Data::instance.get()) {
+  JsonFiles_Data* store = JsonFiles_Data::instance.get();
+  if (store) {
     for (const Item_Data& record : store->_Data.Items) add_row(record);
   } else {
     dd::Log::warning("Sell: no found-items store; the sell panel starts empty");
   }
+  if (store && store->records_lost()) settle_bag_after_lost_records();
   if (TotalAmount) TotalAmount->text = TotalofAmount();
   if (!isIndicate() && !itemstoSell.empty() && Indicate) Indicate->set_enabled(true);
+}
+
+void SellMenu::settle_bag_after_lost_records() {
+  // The bag counts every find it took in; finds lost with a damaged file can never be sold, so a bag
+  // that counted them would stay full for good. Only lowered: a fill above what is held has no other
+  // cause than lost finds.
+  ItemDetect* bag = _fillBag.get();
+  const int stored = Pref::get(dd::PreferenceStore::of(engine()), Pref::BagFill);
+  int64_t sum = 0;  // wide: the quantities of an edited file may add up past the integer range
+  for (const auto& row : itemstoSell)
+    if (row) sum += row->quant;
+  const int held = static_cast<int>(std::min<int64_t>(sum, std::numeric_limits<int>::max()));
+  if (!bag || stored <= held) return;
+  dd::Log::warning(fmt::format("Sell: {} finds were lost with the damaged found-items file; the bag holds {}",
+                               stored - held, held));
+  bag->FillBag(held);
 }
 
 bool SellMenu::isIndicate() const {

@@ -56,6 +56,7 @@ class SellMenu : public dd::Component {
   int GetPrice(const std::string& _name) const;
   std::string TotalofAmount() const;
   bool isIndicate() const;
+  void settle_bag_after_lost_records();
   ItemSell* add_row(const Item_Data& record);
   void play_clip(size_t index);
 };

@@ -43,6 +43,7 @@ std::filesystem::path JsonFiles_Data::file_path() const {
 void JsonFiles_Data::_init_Func() {
   _Data = DataClass{};
   FilePath.clear();
+  records_lost_ = false;
   if (!engine().data_dir().empty()) {
     FilePath = engine().data_dir() / kFolder;
     if (std::string err; !dd::ensure_dir(FilePath, &err)) warn(err);
@@ -70,6 +71,7 @@ void JsonFiles_Data::Retrieve_All_Data() {
     warn(std::string(kFileName) + (too_large ? " is larger than 8 MiB" : " cannot be read") +
          "; kept aside as " + kAsideName);
     aside_ = Aside::Move;
+    records_lost_ = true;
     keep_aside();
     return;
   }
@@ -77,6 +79,7 @@ void JsonFiles_Data::Retrieve_All_Data() {
   if (parsed.unparseable) {
     warn(std::string(kFileName) + " does not parse; kept aside as " + kAsideName);
     aside_ = Aside::Move;
+    records_lost_ = true;
     keep_aside();
     return;
   }
@@ -85,6 +88,7 @@ void JsonFiles_Data::Retrieve_All_Data() {
   if (!parsed.dropped.empty()) {
     warn(std::string(kFileName) + " kept aside as " + kAsideName + " before its bad records are dropped");
     aside_ = Aside::Copy;
+    records_lost_ = true;
     aside_bytes_ = std::move(*text);
     keep_aside();
   }

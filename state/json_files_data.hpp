@@ -42,6 +42,9 @@ class JsonFiles_Data : public dd::Component {
 
   // The file's full path (empty when the engine keeps no data folder).
   std::filesystem::path file_path() const;
+  // True when the file read at start-up was damaged and some or all of its records could not be used
+  // (the original is kept aside): what the bag counted may then be more than the list holds.
+  bool records_lost() const { return records_lost_; }
 
  protected:
   void on_create() override;
@@ -59,4 +62,5 @@ class JsonFiles_Data : public dd::Component {
   Aside aside_ = Aside::None;  // owed before the next save may replace the file
   std::string aside_bytes_;    // the original bytes, for a partly readable file
   bool save_failing_ = false;  // one warning for a run of failed saves
+  bool records_lost_ = false;
 };
