@@ -27,7 +27,9 @@ bool simulated_disk_full() {
 }
 
 std::filesystem::path default_data_dir() {
-  if (const char* x = std::getenv("XDG_DATA_HOME"); x && *x) return std::filesystem::path(x) / "digdeep";
+  // A relative XDG_DATA_HOME is invalid and ignored, so the folder never depends on the working directory.
+  if (const char* x = std::getenv("XDG_DATA_HOME"); x && std::filesystem::path(x).is_absolute())
+    return std::filesystem::path(x) / "digdeep";
   if (const char* h = std::getenv("HOME"); h && *h) return std::filesystem::path(h) / ".local/share/digdeep";
   return std::filesystem::current_path() / "digdeep-data";
 }

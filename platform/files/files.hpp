@@ -11,7 +11,8 @@
 
 namespace dd {
 
-// The default data folder: $XDG_DATA_HOME/digdeep, else $HOME/.local/share/digdeep, else ./digdeep-data.
+// The default data folder: $XDG_DATA_HOME/digdeep (when it is an absolute path), else
+// $HOME/.local/share/digdeep, else ./digdeep-data.
 std::filesystem::path default_data_dir();
 
 // Creates the folder and its parents; true when it exists afterwards. Errors go to `error`.

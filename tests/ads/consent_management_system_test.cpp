@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/adnet/local_ad_network.hpp"
@@ -17,8 +20,9 @@ using Mode = dd::LocalConsentService::Mode;
 struct Gate {
   dd::test::TestEngine t;
   dd::LocalAdNetwork& net = dd::LocalAdNetwork::of(*t);
-  Gate(Mode mode, bool online = true) {
+  Gate(Mode mode, bool online = true, const std::function<void(dd::LocalAdNetwork&)>& before = {}) {
     net.local_consent().set_mode(mode);
+    if (before) before(net);
     dd::Device::of(*t).set_reachability(online ? dd::NetworkReachability::ReachableViaLocalAreaNetwork
                                                : dd::NetworkReachability::NotReachable);
     t->scenes().add({"Consent",
@@ -78,6 +82,23 @@ TEST(ConsentManagementSystem, UpdateErrorMovesOnAndLogsTheError) {
   EXPECT_EQ(g.scene(), "Splash");
   EXPECT_TRUE(log.has_line(
       "Code: 1, Message: Consent information update failed: the consent server returned an error."));
+}
+
+TEST(ConsentManagementSystem, FormThatCannotBeShownMovesOnAndLogsTheFormError) {
+  dd::LogCapture log;
+  // A full-screen ad is already on screen when the required form would appear.
+  Gate g(Mode::Required, true, [](dd::LocalAdNetwork& net) {
+    net.local_consent().set_latency(0.5);
+    net.settings().of(dd::AdFormat::Interstitial).latency = 0.0;
+    net.load_interstitial("unit", dd::AdRequest::default_request(),
+                          [](std::shared_ptr<dd::InterstitialAd> ad, std::optional<dd::LoadAdError>) {
+                            if (ad) ad->show();
+                          });
+  });
+  g.t->run_for(1.0);
+  EXPECT_EQ(g.scene(), "Splash");
+  EXPECT_TRUE(log.has_line(
+      "Code: 4, Message: The consent form cannot be shown while another form or ad is showing."));
 }
 
 }  // namespace

@@ -2,8 +2,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "tests/support/test_engine.hpp"
@@ -78,6 +80,34 @@ TEST(Files, ReadHonoursItsLimit) {
   EXPECT_TRUE(too_large);
   EXPECT_FALSE(read_file(dir.path(), SIZE_MAX, &too_large)) << "a folder is not a file";
   EXPECT_FALSE(too_large);
+}
+
+TEST(Files, DataFolderFollowsXdgDataHomeThenHome) {
+  // The variables are restored afterwards; each test runs in its own process.
+  auto saved = [](const char* name) -> std::optional<std::string> {
+    const char* v = std::getenv(name);
+    return v ? std::optional<std::string>(v) : std::nullopt;
+  };
+  const auto xdg = saved("XDG_DATA_HOME"), home = saved("HOME");
+  struct Case {
+    const char* xdg;
+    const char* home;
+    fs::path want;
+  } cases[] = {
+      {"/data/x", "/home/p", "/data/x/digdeep"},
+      {"", "/home/p", "/home/p/.local/share/digdeep"},
+      {nullptr, "/home/p", "/home/p/.local/share/digdeep"},
+      {"relative/dir", "/home/p", "/home/p/.local/share/digdeep"},  // invalid, so ignored
+      {nullptr, nullptr, fs::current_path() / "digdeep-data"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.want.string());
+    c.xdg ? setenv("XDG_DATA_HOME", c.xdg, 1) : unsetenv("XDG_DATA_HOME");
+    c.home ? setenv("HOME", c.home, 1) : unsetenv("HOME");
+    EXPECT_EQ(default_data_dir(), c.want);
+  }
+  xdg ? setenv("XDG_DATA_HOME", xdg->c_str(), 1) : unsetenv("XDG_DATA_HOME");
+  home ? setenv("HOME", home->c_str(), 1) : unsetenv("HOME");
 }
 
 }  // namespace
