@@ -21,7 +21,9 @@ TEST(Shop, TheShovelTabOpensAfterATenthOfASecondWithTheEquippedShovel) {
   EXPECT_TRUE(model_shown(rig, 0));
   EXPECT_FALSE(model_shown(rig, 1));
   EXPECT_FALSE(rig.shop().Selected_Item);
-  te->run_for(0.12);
+  te->run_for(0.07);
+  EXPECT_FALSE(rig.shop().Selected_Item) << "the first tab waits a tenth of a second";
+  te->run_for(0.05);
   ASSERT_TRUE(rig.shop().Selected_Item);
   EXPECT_EQ(&rig.shop().Selected_Item->object(), rig.ui("Shop/List/Shovels/Shovel1"));
   EXPECT_TRUE(rig.shown("Shop/List/Shovels/Shovel1/Frame"));
@@ -145,14 +147,15 @@ TEST(Shop, TheBagTabChoosesTheEquippedBagAndABiggerBagAppliesAtOnce) {
   ASSERT_TRUE(rig.click("Shop/BagBtn"));
   EXPECT_EQ(&rig.shop().Selected_Item->object(), rig.ui("Shop/List/Bags/Bag3"));
 
-  rig.grab("Bone", 5);
+  rig.grab("Bone", 7);  // more than the pouch holds: the bag's fill is never clamped
   for (int i = 0; i < 12; ++i) rig.dig.shovel->ThrowMud();  // 100 - 12 x 5
   rig.prefs().set_int("Backpack3", 1);                      // owned
   ASSERT_TRUE(rig.click("Shop/List/Bags/Bag3"));
   ASSERT_TRUE(rig.click("Shop/EquipBtn"));
   EXPECT_EQ(rig.bag->detect->capacity(), 12);
-  EXPECT_EQ(rig.bag->info->text, "5 / 12");
+  EXPECT_EQ(rig.bag->info->text, "7 / 12");
   EXPECT_FLOAT_EQ(rig.bag->bar->max_value(), 12.0f);
+  EXPECT_FLOAT_EQ(rig.bag->bar->value(), 7.0f);
   EXPECT_FLOAT_EQ(Pref::get(rig.prefs(), Pref::MaxEnergy), 160.0f);
   EXPECT_FLOAT_EQ(rig.dig.energy->max_value(), 160.0f);
   EXPECT_EQ(rig.dig.energy_txt->text, "40 / 160");  // no refill
