@@ -41,6 +41,7 @@ struct Bot::Brain {
   int refill_coins = 0;
   double refill_asked = -1e9;
   bool idle = false;
+  bool sold_once = false;
 };
 
 Bot::Bot(GameHost& host) : host_(host), brain_(new Brain(*this, host)) {}
@@ -158,7 +159,9 @@ void Bot::play_game() {
     return;
   }
 
-  // Selling and shopping, whenever the panel is open, and opening it when the bag is full.
+  // Selling and shopping, whenever the panel is open; the panel is opened when the bag is full, when
+  // nothing is left to dig, when an upgrade is affordable, and for the first find of the run (a player
+  // wants to see what a find is worth).
   if (body.shown("Canvas/SellShop")) {
     body.stand();
     body.dig_mode(false);
@@ -166,7 +169,7 @@ void Bot::play_game() {
     return;
   }
   const bool full = body.bag_fill() >= body.bag_capacity();
-  if (full || (b.idle && body.bag_fill() > 0) || b.trader.wants_shop()) {
+  if (full || ((b.idle || !b.sold_once) && body.bag_fill() > 0) || b.trader.wants_shop()) {
     body.stand();
     body.dig_mode(false);
     if (b.trader.open()) {
@@ -182,11 +185,12 @@ void Bot::play_game() {
       body.dig_mode(false);
       const double now = e.clock().now();
       if (b.refilling && now - b.refill_asked < kRefillRetrySeconds) break;
+      // A rewarded ad first, as it costs nothing; when none came, the coins (R, 10 coins).
+      const bool retry = b.refilling;
       b.refilling = true;
       b.refill_asked = now;
       b.refill_coins = body.coins();
-      // Coins first (R, 10 coins); without them a rewarded ad fills the shovel.
-      if (body.coins() >= 10)
+      if (retry && body.coins() >= 10)
         body.press("R");
       else
         body.click("Canvas/RefillAdBtn");
@@ -207,6 +211,7 @@ void Bot::play_game() {
 }
 
 void Bot::sold(const std::string& what, int coins) {
+  brain_->sold_once = true;
   ++summary_.rows_sold;
   summary_.coins_earned += coins;
   milestone("row sold: " + what + " for " + std::to_string(coins) + " coins (coins " +

@@ -1,6 +1,7 @@
 #include "app/bot_body.hpp"
 
 #include <cmath>
+#include <limits>
 
 #include "app/player_access.hpp"
 #include "items/dig_items.hpp"
@@ -91,8 +92,10 @@ std::vector<glm::vec3> BotBody::ground_around(glm::vec3 centre, float radius, in
     const float a = 6.2831853f * static_cast<float>(k) / static_cast<float>(n);
     // Looked at from just above the centre's height, so the walls of a pit do not hide its floor.
     glm::vec3 from = centre + glm::vec3(radius * std::cos(a), 1.0f, radius * std::sin(a));
-    if (auto d = terrain_along(from, {0.0f, -1.0f, 0.0f}, 4.0f))
-      out.push_back(from - glm::vec3(0.0f, *d, 0.0f));
+    // No surface below: the look starts inside the earth, a wall stands there.
+    auto d = terrain_along(from, {0.0f, -1.0f, 0.0f}, 4.0f);
+    out.push_back(d ? from - glm::vec3(0.0f, *d, 0.0f)
+                    : glm::vec3(from.x, std::numeric_limits<float>::infinity(), from.z));
   }
   return out;
 }

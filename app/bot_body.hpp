@@ -44,7 +44,8 @@ class BotBody {
   std::optional<float> terrain_along(glm::vec3 from, glm::vec3 dir, float reach);
   // The height of the ground surface below a point (the top surface under a high ray), if any.
   std::optional<float> surface_below(glm::vec3 at);
-  // The ground surface at `n` points on a circle round `centre` (points without ground are left out).
+  // The ground surface at `n` points on a circle round `centre`, seen from a metre above it; a point
+  // where the earth rises higher than that has an infinite height.
   std::vector<glm::vec3> ground_around(glm::vec3 centre, float radius, int n);
   // An active UI object at the path (null when missing or hidden).
   SceneObject* ui(const std::string& path);

@@ -21,9 +21,9 @@ constexpr float kPastTarget = 0.3f;  // a target counts as dug when the line of 
 constexpr float kStepRun = 0.8f;     // horizontal length of one stair step
 constexpr float kStepRise = 0.75f;
 constexpr float kStepHalfWidth = 0.35f;
-constexpr float kRimRadius = 0.45f;  // a little wider than the player's body      // the most one step goes
-                                     // down (a jump climbs far more)
-constexpr double kItemSeconds = 120.0;  // game seconds before the bot leaves an item for good
+constexpr float kRimRadius = 0.45f;    // a little wider than the player's body      // the most one step goes
+                                       // down (a jump climbs far more)
+constexpr double kItemSeconds = 60.0;  // game seconds before the bot leaves an item for good
 constexpr double kTargetSeconds = 6.0;  // before one patch of ground that will not go is left alone
 constexpr int kTargetDigs = 6;
 constexpr double kBlockedSeconds = 0.6;
@@ -204,8 +204,11 @@ bool Digger::climb_to(glm::vec3 point) {
     // Standing over the spot on ground that should be lower: the body rests on a rim left round the
     // feet. Every part of it that stands higher than the floor wanted is dug away.
     climb_targets_.clear();
-    for (glm::vec3 g : body_.ground_around(at, kRimRadius, 8))
-      if (g.y > point.y + 0.2f) climb_targets_.push_back(g - kUp * 0.15f);
+    for (glm::vec3 g : body_.ground_around(at, kRimRadius, 8)) {
+      if (g.y <= point.y + 0.2f) continue;
+      // A rim is cut from its top; a wall that holds the body is cut at the feet.
+      climb_targets_.push_back(std::isinf(g.y) ? glm::vec3(g.x, at.y + 0.2f, g.z) : g - kUp * 0.15f);
+    }
     climb_targets_.push_back(point + kUp * 0.2f);
     climb_target_ = 0;
     target_since_ = now;
