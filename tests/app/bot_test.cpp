@@ -39,12 +39,6 @@ int summary_figure(const std::string& output, const std::string& what) {
   return std::regex_search(output, m, re) ? std::stoi(m[1]) : -1;
 }
 
-nlohmann::json item(const nlohmann::json& snap, int id) {
-  for (const auto& i : snap["items"])
-    if (i["id"] == id) return i;
-  return nullptr;
-}
-
 TEST(Autoplay, PlaysIntoTheGameFindsAndSellsAndASecondRunCarriesOn) {
   TempDir d;
   GameRun one = autoplay(d, kFirstRunSeconds, "one.json");
@@ -61,7 +55,7 @@ TEST(Autoplay, PlaysIntoTheGameFindsAndSellsAndASecondRunCarriesOn) {
   // and its price is in the coin counter.
   ASSERT_TRUE(one.dump.is_object()) << one.output;
   EXPECT_EQ(one.dump["scene"], "runtime-scene");
-  EXPECT_EQ(item(one.dump, 0)["state"], DigItems::kPicked);
+  EXPECT_EQ(snapshot_item(one.dump, 0)["state"], DigItems::kPicked);
   for (const auto& f : one.dump["found_items"]) EXPECT_NE(f["ItemName"], "Rusty Coin") << f;
   const int coins = one.dump["prefs"]["CoinCounter"].get<int>();
   EXPECT_GT(coins, 0);
@@ -73,7 +67,7 @@ TEST(Autoplay, PlaysIntoTheGameFindsAndSellsAndASecondRunCarriesOn) {
   EXPECT_EQ(two.output.find("Rusty Coin (#0)"), std::string::npos) << two.output;
   EXPECT_NE(two.output.find("scene reached: runtime-scene"), std::string::npos) << two.output;
   ASSERT_TRUE(two.dump.is_object()) << two.output;
-  EXPECT_EQ(item(two.dump, 0)["state"], DigItems::kPicked);
+  EXPECT_EQ(snapshot_item(two.dump, 0)["state"], DigItems::kPicked);
   // Its first sale adds to the coins the first run kept.
   std::smatch sale;
   ASSERT_TRUE(

@@ -34,6 +34,13 @@ inline nlohmann::json read_json(const std::filesystem::path& p) {
   return nlohmann::json::parse(in, nullptr, false);
 }
 
+// The buried item with this ID in a snapshot, null when there is none.
+inline nlohmann::json snapshot_item(const nlohmann::json& snap, int id) {
+  for (const auto& i : snap["items"])
+    if (i["id"] == id) return i;
+  return nullptr;
+}
+
 // Runs the game with `args` as they stand (no data folder or mode added).
 inline GameRun run_game_raw(const std::vector<std::string>& args) {
   std::string cmd = shell_quote(DD_GAME_EXE);

@@ -48,12 +48,6 @@ std::string first_run(const TempDir& d) {
          (d.path() / "run1.json").string() + "\nquit\n";
 }
 
-nlohmann::json item(const nlohmann::json& snap, int id) {
-  for (const auto& i : snap["items"])
-    if (i["id"] == id) return i;
-  return nullptr;
-}
-
 TEST(Persistence, ASecondRunFindsEverythingWhereTheFirstLeftIt) {
   TempDir d;
   GameRun one = run_script(d, first_run(d));
@@ -89,7 +83,7 @@ TEST(Persistence, ASecondRunFindsEverythingWhereTheFirstLeftIt) {
   EXPECT_EQ(end2["found_items"], end1["found_items"]);
   for (const auto& i : end1["items"]) {
     SCOPED_TRACE(i.dump());
-    const nlohmann::json j = item(end2, i["id"]);
+    const nlohmann::json j = snapshot_item(end2, i["id"]);
     EXPECT_EQ(j["state"], i["state"]);
     EXPECT_EQ(j["active"], i["active"]);
   }
