@@ -44,13 +44,12 @@ struct Bot::Brain {
   bool sold_once = false;
 };
 
-Bot::Bot(GameHost& host) : host_(host), brain_(new Brain(*this, host)) {}
-Bot::~Bot() {
-  delete brain_;
-}
+Bot::Bot(GameHost& host) : host_(host), brain_(std::make_unique<Brain>(*this, host)) {}
+Bot::~Bot() = default;
 
 void Bot::milestone(const std::string& text) {
-  std::printf("[bot %7.1fs] %s\n", host_.engine().clock().now(), text.c_str());
+  // Stamped with the run's own time, which goes on while a panel stops the game's.
+  std::printf("[bot %7.1fs] %s\n", host_.engine().clock().real_now(), text.c_str());
   std::fflush(stdout);
 }
 
@@ -93,7 +92,8 @@ void Bot::before_frame() {
   }
   brain_->overlay_frames = 0;
 
-  if (scene == scenes::kMainMenu && brain_->scene_frames == 60) {
+  // Play, a second into the menu (and again every second should the click not have taken).
+  if (scene == scenes::kMainMenu && brain_->scene_frames % 60 == 0) {
     if (host_.click("Canvas/Main Panel/Play").empty()) milestone("menu: play");
   }
   if (scene == scenes::kGame) play_game();

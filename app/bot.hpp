@@ -3,6 +3,7 @@
 // and UI clicks (it may read item positions to decide where to dig). before_frame() decides what to do
 // next; every milestone prints one line, and print_summary() the totals. Main thread only.
 #include <cstdint>
+#include <memory>
 #include <string>
 
 #include "app/game_host.hpp"
@@ -38,7 +39,7 @@ class Bot {
   GameHost& host_;
   BotSummary summary_;
   std::string last_scene_;
-  Brain* brain_ = nullptr;
+  std::unique_ptr<Brain> brain_;
 };
 
 }  // namespace dd::app
