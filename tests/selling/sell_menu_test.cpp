@@ -59,13 +59,15 @@ TEST(SellMenu, GrabsOfANameShareOneRowAtTheFirstPrice) {
 }
 
 TEST(SellMenu, NamesWithoutAPriceAreKeptAtZeroAndSurviveARestart) {
-  const std::vector<std::string> names{"Mystery Rock", "gold bar", "Quote \" back\\slash\nnewline",
-                                       "Ünïcødé 🪙", ""};
+  // "Pebble" is in the price table at 0, which counts as no price.
+  const std::vector<std::string> names{"Mystery Rock",     "gold bar", "Quote \" back\\slash\nnewline",
+                                       "Ünïcødé 🪙", "",         "Pebble"};
   auto dir = std::make_shared<TempDir>();
   {
     TestEngine te(dir);
     SellShopRig rig;
     rig.load(te);
+    rig.sell().AllItems_Data.push_back({"Pebble", 0});
     LogCapture log;
     for (const auto& n : names) rig.grab(n);
     const auto lines = log.lines();
