@@ -104,6 +104,8 @@ INSTANTIATE_TEST_SUITE_P(
     Flow, WholeCycle,
     testing::Values(CycleCase{"HouseAdsAtTheirDefaults", "", {"--consent", "required"}, true, true},
                     CycleCase{"NoFill", "fill=0", {"--consent", "required"}, true, false},
+                    // The gate moves on past a failed consent check, and the ads run as usual.
+                    CycleCase{"ConsentCheckFails", "", {"--consent", "error"}, false, true},
                     CycleCase{"NetworkNeverStarts", "init=never", {}, false, false},
                     CycleCase{"Offline", "", {"--offline", "--consent", "required"}, false, false}),
     [](const testing::TestParamInfo<CycleCase>& i) { return std::string(i.param.name); });
