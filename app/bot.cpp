@@ -42,6 +42,7 @@ struct Bot::Brain {
   double refill_asked = -1e9;
   bool idle = false;
   bool sold_once = false;
+  bool need_coins = false;  // energy is wanted and only a sale can pay for it
 };
 
 Bot::Bot(GameHost& host) : host_(host), brain_(std::make_unique<Brain>(*this, host)) {}
@@ -160,8 +161,8 @@ void Bot::play_game() {
   }
 
   // Selling and shopping, whenever the panel is open; the panel is opened when the bag is full, when
-  // nothing is left to dig, when an upgrade is affordable, and for the first find of the run (a player
-  // wants to see what a find is worth).
+  // nothing is left to dig, when an upgrade is affordable, when energy can only be paid for by a sale,
+  // and for the first find of the run (a player wants to see what a find is worth).
   if (body.shown("Canvas/SellShop")) {
     body.stand();
     body.dig_mode(false);
@@ -169,7 +170,7 @@ void Bot::play_game() {
     return;
   }
   const bool full = body.bag_fill() >= body.bag_capacity();
-  if (full || ((b.idle || !b.sold_once) && body.bag_fill() > 0) || b.trader.wants_shop()) {
+  if (full || ((b.idle || !b.sold_once || b.need_coins) && body.bag_fill() > 0) || b.trader.wants_shop()) {
     body.stand();
     body.dig_mode(false);
     if (b.trader.open()) {
@@ -194,6 +195,8 @@ void Bot::play_game() {
         body.press("R");
       else
         body.click("Canvas/RefillAdBtn");
+      // No ad and too few coins: what the bag holds is sold for them.
+      if (retry && body.coins() < 10 && body.bag_fill() > 0) b.need_coins = true;
       break;
     }
     case Digger::Result::GaveUp:
@@ -212,6 +215,7 @@ void Bot::play_game() {
 
 void Bot::sold(const std::string& what, int coins) {
   brain_->sold_once = true;
+  brain_->need_coins = false;
   ++summary_.rows_sold;
   summary_.coins_earned += coins;
   milestone("row sold: " + what + " for " + std::to_string(coins) + " coins (coins " +
