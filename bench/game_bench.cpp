@@ -5,6 +5,7 @@
 
 #include <cmath>
 
+#include "ads/ad_timer.hpp"
 #include "ads/ads_manager.hpp"
 #include "bench/bench_support.hpp"
 #include "platform/adnet/local_ad_network.hpp"
@@ -65,10 +66,20 @@ dd::FirstPersonMotor* enter_game(benchmark::State& state, Game& g) {
   return motors.front();
 }
 
+// The ad break opens after three minutes of play and stops the game until the player goes on; a long
+// measurement would time the stopped game. Restarting its count each frame (as every interstitial
+// call does) keeps the frames ones of play.
+void hold_off_ad_break() {
+  if (AdTimer::instance) AdTimer::instance->timestart = 0.0f;
+}
+
 void BM_GameFrame(benchmark::State& state) {
   Game g;
   if (!enter_game(state, g)) return;
-  for (auto _ : state) g.engine->run_frame();
+  for (auto _ : state) {
+    hold_off_ad_break();
+    g.engine->run_frame();
+  }
 }
 BENCHMARK(BM_GameFrame)->Unit(benchmark::kMicrosecond);
 
@@ -87,6 +98,7 @@ void BM_GameFrameDigging(benchmark::State& state) {
   int spot = 0, pits = 1;
   float top = player->transform().position().y;
   for (auto _ : state) {
+    hold_off_ad_break();
     g.engine->run_frame();
     if (player->transform().position().y < top - 2.0f) {
       state.PauseTiming();
