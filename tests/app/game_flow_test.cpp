@@ -15,7 +15,15 @@ struct CycleCase {
   std::vector<std::string> flags;  // consent, reachability
   bool consent_form;               // the gate asks and the scenario answers
   bool ads_shown;                  // interstitials stand in the transitions
+  bool banners;                    // the network started and made its banner views
 };
+
+// Whether the medium banner is on screen; null when there is no medium banner view at all.
+nlohmann::json medium_banner(const nlohmann::json& snap) {
+  for (const auto& b : snap["ads"]["banners"])
+    if (b["slot"] == "medium") return b["visible"];
+  return nullptr;
+}
 
 void PrintTo(const CycleCase& c, std::ostream* os) {
   *os << c.name;
@@ -67,6 +75,10 @@ TEST_P(WholeCycle, EveryStepCompletes) {
   }
   EXPECT_EQ(snap(d, "loading")["scene"], "Loading");
   EXPECT_EQ(snap(d, "loading2")["scene"], "Loading");
+  // The medium banner shows while a loading screen loads and goes with it.
+  EXPECT_EQ(medium_banner(snap(d, "loading2")), c.banners ? nlohmann::json(true) : nlohmann::json());
+  for (const char* step : {"game", "menu2"})
+    EXPECT_EQ(medium_banner(snap(d, step)), c.banners ? nlohmann::json(false) : nlohmann::json()) << step;
 
   const nlohmann::json game = snap(d, "game");
   EXPECT_EQ(game["scene"], "runtime-scene");
@@ -102,12 +114,12 @@ TEST_P(WholeCycle, EveryStepCompletes) {
 
 INSTANTIATE_TEST_SUITE_P(
     Flow, WholeCycle,
-    testing::Values(CycleCase{"HouseAdsAtTheirDefaults", "", {"--consent", "required"}, true, true},
-                    CycleCase{"NoFill", "fill=0", {"--consent", "required"}, true, false},
+    testing::Values(CycleCase{"HouseAdsAtTheirDefaults", "", {"--consent", "required"}, true, true, true},
+                    CycleCase{"NoFill", "fill=0", {"--consent", "required"}, true, false, true},
                     // The gate moves on past a failed consent check, and the ads run as usual.
-                    CycleCase{"ConsentCheckFails", "", {"--consent", "error"}, false, true},
-                    CycleCase{"NetworkNeverStarts", "init=never", {}, false, false},
-                    CycleCase{"Offline", "", {"--offline", "--consent", "required"}, false, false}),
+                    CycleCase{"ConsentCheckFails", "", {"--consent", "error"}, false, true, true},
+                    CycleCase{"NetworkNeverStarts", "init=never", {}, false, false, false},
+                    CycleCase{"Offline", "", {"--offline", "--consent", "required"}, false, false, false}),
     [](const testing::TestParamInfo<CycleCase>& i) { return std::string(i.param.name); });
 
 // The menu asks for an interstitial on its 3rd, 6th, 9th ... panel opening; the settings panel's back
@@ -168,13 +180,7 @@ TEST(GamePanels, PauseAndSettingsStopGameTimeAndClosingRestartsIt) {
   ASSERT_EQ(r.exit_code, 0) << r.output;
   auto time = [&](const char* n) { return snap(d, n)["game_time"].get<double>(); };
   auto scale = [&](const char* n) { return snap(d, n)["time_scale"].get<double>(); };
-  const char* medium = "medium";
-  auto medium_visible = [&](const char* n) {
-    const nlohmann::json j = snap(d, n);
-    for (const auto& b : j["ads"]["banners"])
-      if (b["slot"] == medium) return b["visible"].get<bool>();
-    return false;
-  };
+  auto medium_visible = [&](const char* n) { return medium_banner(snap(d, n)) == true; };
 
   EXPECT_EQ(scale("running"), 1.0);
   EXPECT_FALSE(medium_visible("running"));
