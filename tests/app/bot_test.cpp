@@ -3,8 +3,10 @@
 // on the same folder picks up where the first stopped, and one seed always plays the same game.
 #include <gtest/gtest.h>
 
-#include <regex>
+#include <cctype>
+#include <cstdlib>
 #include <sstream>
+#include <utility>
 
 #include "items/dig_items.hpp"
 #include "tests/app/game_process.hpp"
@@ -33,10 +35,24 @@ std::vector<std::string> milestones(const std::string& output) {
   return out;
 }
 
+// The number just before `what` on the summary line, -1 when there is none.
 int summary_figure(const std::string& output, const std::string& what) {
-  std::smatch m;
-  const std::regex re("\\[bot\\] summary:.* (\\d+) " + what);
-  return std::regex_search(output, m, re) ? std::stoi(m[1]) : -1;
+  const size_t line = output.find("[bot] summary:");
+  const size_t at = line == std::string::npos ? line : output.find(" " + what, line);
+  if (at == std::string::npos) return -1;
+  size_t from = at;
+  while (from > 0 && std::isdigit(static_cast<unsigned char>(output[from - 1]))) --from;
+  return from == at ? -1 : std::stoi(output.substr(from, at - from));
+}
+
+// The first "row sold: ... for P coins (coins N)" line as {P, N}; {-1, -1} when there is none.
+std::pair<int, int> first_sale(const std::string& output) {
+  const size_t line = output.find("row sold: ");
+  if (line == std::string::npos) return {-1, -1};
+  const std::string text = output.substr(line, output.find('\n', line) - line);
+  const size_t price = text.rfind(" for "), coins = text.rfind("(coins ");
+  if (price == std::string::npos || coins == std::string::npos) return {-1, -1};
+  return {std::atoi(text.c_str() + price + 5), std::atoi(text.c_str() + coins + 7)};
 }
 
 TEST(Autoplay, PlaysIntoTheGameFindsAndSellsAndASecondRunCarriesOn) {
@@ -69,11 +85,9 @@ TEST(Autoplay, PlaysIntoTheGameFindsAndSellsAndASecondRunCarriesOn) {
   ASSERT_TRUE(two.dump.is_object()) << two.output;
   EXPECT_EQ(snapshot_item(two.dump, 0)["state"], DigItems::kPicked);
   // Its first sale adds to the coins the first run kept.
-  std::smatch sale;
-  ASSERT_TRUE(
-      std::regex_search(two.output, sale, std::regex("row sold: .* for (\\d+) coins \\(coins (\\d+)\\)")))
-      << two.output;
-  EXPECT_EQ(std::stoi(sale[2]), coins + std::stoi(sale[1])) << two.output;
+  const auto [price, after] = first_sale(two.output);
+  ASSERT_GT(price, 0) << two.output;
+  EXPECT_EQ(after, coins + price) << two.output;
 }
 
 TEST(Autoplay, OneSeedPlaysTheSameGame) {
