@@ -36,10 +36,6 @@ glm::vec3 flat(glm::vec3 v) {
 
 }  // namespace
 
-double Digger::seconds_on_item() const {
-  return phase_ == Phase::Choose ? 0.0 : work_time_ - item_since_;
-}
-
 void Digger::reset() {
   phase_ = Phase::Choose;
   id_ = -1;
@@ -141,11 +137,11 @@ bool Digger::carve(glm::vec3 p, glm::vec3 along) {
   const Clear r = clear(want[target_]);
   if (r == Clear::Digging) {
     body_.stand();
-    if (work_time_ - target_since_ > kTargetSeconds) next_target(false);
+    if (work_time_ - target_since_ > kTargetSeconds) next_target();
   } else if (r == Clear::TooFar) {
     body_.walk_towards(p);
   } else {
-    next_target(false);
+    next_target();
   }
   return false;
 }
@@ -167,7 +163,7 @@ Digger::Clear Digger::clear(glm::vec3 target) {
   return dist + kPastTarget > kReach ? Clear::TooFar : Clear::Done;
 }
 
-void Digger::next_target(bool) {
+void Digger::next_target() {
   ++target_;
   target_digs_ = 0;
   target_since_ = work_time_;
@@ -374,13 +370,13 @@ Digger::Result Digger::work() {
       if (res == Clear::Digging) {
         body_.stand();
         if (body_.energy() <= 0.0f) return Result::NeedEnergy;
-        if (now - target_since_ > kTargetSeconds) next_target(false);
+        if (now - target_since_ > kTargetSeconds) next_target();
       } else if (res == Clear::TooFar) {
         const glm::vec3 stop = c + toward * 0.7f;
-        if (body_.walk_towards(stop) < 0.1f) next_target(false);
+        if (body_.walk_towards(stop) < 0.1f) next_target();
       } else {
         body_.stand();
-        next_target(false);
+        next_target();
       }
       break;
     }

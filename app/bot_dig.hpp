@@ -2,8 +2,9 @@
 // Digger: the bot's work on one buried item at a time. It picks the nearest item still in the ground,
 // walks to a spot beside it, digs a staircase down next to it, clears the ground around the item until
 // it comes loose, grabs it when the detector offers it and climbs back out the way it came (jumping
-// up the steps, digging new ones where the way is blocked). It only looks, walks, jumps, toggles dig
-// mode and presses the grab control. Main thread only.
+// up the steps, digging new ones where the way is blocked). Stuck too long on one stretch, it cuts a
+// staircase of its own up from where it stands; an item that takes too long is left for the run. It
+// only looks, walks, jumps, toggles dig mode and presses the grab control. Main thread only.
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <set>
@@ -20,7 +21,7 @@ class Digger {
  public:
   enum class Result {
     Working,     // busy with the current item
-    Grabbed,     // the current item went into the bag (grabbed_name() tells which)
+    Grabbed,     // the current item went into the bag (item_name() tells which)
     GaveUp,      // the current item took too long and is left for good
     NeedEnergy,  // the shovel is empty and there is ground to dig
     Idle,        // nothing left to dig
@@ -34,8 +35,6 @@ class Digger {
   void reset();
   const std::string& item_name() const { return name_; }
   int item_id() const { return id_; }
-  // Seconds of game time spent on the current item.
-  double seconds_on_item() const;
 
  private:
   enum class Phase { Choose, Approach, Descend, Clear, Grab, Climb, Ascend };
@@ -57,7 +56,7 @@ class Digger {
   Clear clear(glm::vec3 target);
   bool climb_to(glm::vec3 point);
   Result grab(DigItems& item);
-  void next_target(bool advance_phase);
+  void next_target();
   void set_phase(Phase p);
 
   BotBody& body_;
