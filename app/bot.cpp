@@ -19,6 +19,7 @@ constexpr int64_t kSettleFrames = 90;      // the HUD and the shop settle after 
 constexpr int64_t kReadFrames = 30;        // a player reads a popup before answering it
 constexpr int64_t kPauseAtFrame = 1800;    // the pause panel is tried once, half a minute in
 constexpr double kRefillRetrySeconds = 3;  // a refill ad that did not come is asked for again
+constexpr int64_t kIdleFramesBeforeQuitting = 300;
 }  // namespace
 
 // What the bot is doing across frames.
@@ -41,6 +42,7 @@ struct Bot::Brain {
   int refill_coins = 0;
   double refill_asked = -1e9;
   bool idle = false;
+  int64_t idle_frames = 0;
   bool sold_once = false;
   bool need_coins = false;  // energy is wanted and only a sale can pay for it
 };
@@ -206,6 +208,11 @@ void Bot::play_game() {
     case Digger::Result::Idle:
       if (!b.idle) milestone("no more items to dig");
       b.idle = true;
+      // Nothing to dig, nothing to sell, nothing to buy: a while later the run ends.
+      if (body.bag_fill() == 0 && ++b.idle_frames == kIdleFramesBeforeQuitting) {
+        milestone("nothing left to do: the run ends");
+        host_.quit();
+      }
       break;
     case Digger::Result::Grabbed:
     case Digger::Result::Working:

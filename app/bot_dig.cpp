@@ -74,7 +74,14 @@ bool Digger::choose() {
       best = item;
     }
   }
-  if (!best) return false;
+  if (!best) {
+    // Everything else is done: the items left once get one more try each, from wherever the bot now
+    // stands.
+    if (given_up_.empty() || retried_) return false;
+    retried_ = true;
+    given_up_.clear();
+    return choose();
+  }
   // Back to the same item after a detour: its time keeps running.
   if (best->id() != id_) item_since_ = work_time_;
   id_ = best->id();

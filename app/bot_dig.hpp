@@ -64,6 +64,7 @@ class Digger {
   bool out_of_energy_ = false;  // a dig was wanted this frame and the shovel is empty
   bool waiting_for_energy_ = false;
   int escapes_ = 0;
+  bool retried_ = false;  // the items given up have had their second try
   Phase phase_ = Phase::Choose;
   int id_ = -1;
   std::string name_;
