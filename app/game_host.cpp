@@ -6,6 +6,7 @@
 #include "app/snapshot.hpp"
 #include "platform/adnet/local_ad_network.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/gfx/screen.hpp"
 #include "platform/input/input.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "platform/ui/button.hpp"
@@ -122,6 +123,12 @@ std::string GameHost::pref(const std::string& key, const std::string& type, cons
 std::string GameHost::dump(const std::string& file) {
   std::string err;
   if (!write_snapshot(engine_, file, &err)) return "cannot write the snapshot: " + err;
+  return "";
+}
+
+std::string GameHost::screenshot(const std::string& file) {
+  if (!external_frames_) return "screenshots need the window (drop --headless)";
+  Screen::of(engine_).capture_requests.push_back(file);
   return "";
 }
 

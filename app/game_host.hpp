@@ -32,6 +32,7 @@ class GameHost : public ScenarioHost {
   std::string load(const std::string& scene) override;
   std::string pref(const std::string& key, const std::string& type, const std::string& value) override;
   std::string dump(const std::string& file) override;
+  std::string screenshot(const std::string& file) override;
   void quit() override;
   void run_frame() override;
   double frame_seconds() const override;

@@ -29,11 +29,12 @@ struct Shape {
 
 const std::map<std::string, Shape>& shapes() {
   static const std::map<std::string, Shape> s = {
-      {"wait", {1, 1, 0, 1}},  {"frames", {1, 1, 0, 1}}, {"click", {1, 1, 0, 0}}, {"slide", {2, 2, 1, 2}},
-      {"press", {1, 1, 0, 0}}, {"hold", {2, 2, 1, 2}},   {"look", {2, 2, 0, 2}},  {"teleport", {3, 3, 0, 3}},
-      {"walk", {3, 3, 0, 3}},  {"aim", {1, 1, 0, 1}},    {"ad", {1, 1, 0, 0}},    {"consent", {1, 1, 0, 0}},
-      {"app", {1, 1, 0, 0}},   {"load", {1, 1, 0, 0}},   {"pref", {3, 3, 0, 0}},  {"dump", {1, 1, 0, 0}},
-      {"quit", {0, 0, 0, 0}},
+      {"wait", {1, 1, 0, 1}},  {"frames", {1, 1, 0, 1}},     {"click", {1, 1, 0, 0}},
+      {"slide", {2, 2, 1, 2}}, {"press", {1, 1, 0, 0}},      {"hold", {2, 2, 1, 2}},
+      {"look", {2, 2, 0, 2}},  {"teleport", {3, 3, 0, 3}},   {"walk", {3, 3, 0, 3}},
+      {"aim", {1, 1, 0, 1}},   {"ad", {1, 1, 0, 0}},         {"consent", {1, 1, 0, 0}},
+      {"app", {1, 1, 0, 0}},   {"load", {1, 1, 0, 0}},       {"pref", {3, 3, 0, 0}},
+      {"dump", {1, 1, 0, 0}},  {"screenshot", {1, 1, 0, 0}}, {"quit", {0, 0, 0, 0}},
   };
   return s;
 }
@@ -90,7 +91,8 @@ ScenarioParse parse_scenario(std::string_view text) {
     auto it = shapes().find(c.verb);
     if (it == shapes().end()) return fail("unknown command '" + c.verb + "'");
     const Shape& s = it->second;
-    if ((c.verb == "click" || c.verb == "dump" || c.verb == "load") && c.args.size() > 1) {
+    if ((c.verb == "click" || c.verb == "dump" || c.verb == "load" || c.verb == "screenshot") &&
+        c.args.size() > 1) {
       std::string rest = body.substr(body.find(c.verb) + c.verb.size());
       rest.erase(0, rest.find_first_not_of(" \t"));
       rest.erase(rest.find_last_not_of(" \t") + 1);
@@ -196,6 +198,9 @@ bool ScenarioRunner::start(const ScenarioCommand& c) {
     err = host_.pref(a[0], a[1], a[2]);
   } else if (c.verb == "dump") {
     err = host_.dump(a[0]);
+  } else if (c.verb == "screenshot") {
+    err = host_.screenshot(a[0]);
+    frames_left_ = 1;
   } else if (c.verb == "quit") {
     quit_ = true;
     host_.quit();

@@ -43,6 +43,8 @@ class ScenarioHost {
   virtual std::string load(const std::string& scene) = 0;
   virtual std::string pref(const std::string& key, const std::string& type, const std::string& value) = 0;
   virtual std::string dump(const std::string& file) = 0;
+  // A picture of the frame this command runs in; only a window can take one.
+  virtual std::string screenshot(const std::string&) { return "screenshots need the window"; }
   virtual void quit() = 0;
   virtual void run_frame() = 0;
   virtual double frame_seconds() const = 0;  // real seconds per frame

@@ -9,6 +9,7 @@
 #include "platform/files/files.hpp"
 #include "platform/physics/first_person_motor.hpp"
 #include "platform/prefs/preference_store.hpp"
+#include "platform/ui/ui_rect.hpp"
 #include "platform/ui/ui_tree.hpp"
 #include "state/json_files_data.hpp"
 
@@ -58,6 +59,12 @@ nlohmann::json ui_json(Engine& e) {
     if (u.info.text) j["text"] = *u.info.text;
     if (u.info.value) j["value"] = *u.info.value;
     if (u.info.interactable) j["interactable"] = *u.info.interactable;
+    if (u.info.color) j["color"] = {u.info.color->x, u.info.color->y, u.info.color->z, u.info.color->w};
+    // Where it is on screen, in pixels from the top-left corner: [x, y, width, height].
+    if (const auto* r = u.object ? u.object->get_component<UiRect>() : nullptr) {
+      Rect s = r->screen_rect();
+      j["rect"] = {s.x, s.y, s.w, s.h};
+    }
     out.push_back(std::move(j));
   }
   return out;

@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <map>
 #include <memory>
+#include <utility>
 
 #include "client/audio_device.hpp"
 #include "client/frame_stats.hpp"
@@ -271,18 +272,24 @@ int run_window(Engine& engine, const WindowOptions& o, std::function<bool()> fra
       feed.apply_cursor();
       ++frames;
 
+      const double game = engine.clock().now() - start_game;
+      auto capture = [&](const std::string& file) {
+        std::string why;
+        if (write_screenshot(file, screen.width, screen.height, &why)) {
+          Log::line("client: screenshot " + file + " at " + std::to_string(game) + " s");
+        } else {
+          Log::warning("client: cannot write the screenshot " + file + ": " + why);
+          rc = 1;
+        }
+      };
+      // Pictures the game asked for during this frame (a scenario's screenshot command).
+      for (const std::string& file : std::exchange(screen.capture_requests, {})) capture(file);
       if (!o.screenshot.empty()) {
-        double game = engine.clock().now() - start_game, real = engine.clock().real_now() - start_real;
         // Game time can stand still (a paused panel); the picture is taken at the latest after four
         // times as long in real time.
-        if (game >= o.screenshot_after - 1e-9 || real >= 4 * o.screenshot_after + 1.0) {
-          std::string why;
-          if (write_screenshot(o.screenshot, screen.width, screen.height, &why)) {
-            Log::line("client: screenshot " + o.screenshot + " at " + std::to_string(game) + " s");
-          } else {
-            Log::warning("client: cannot write the screenshot " + o.screenshot + ": " + why);
-            rc = 1;
-          }
+        if (game >= o.screenshot_after - 1e-9 ||
+            engine.clock().real_now() - start_real >= 4 * o.screenshot_after + 1.0) {
+          capture(o.screenshot);
           running = false;
         }
       }

@@ -3,6 +3,8 @@
 // 1280x720 headless). Screen coordinates have their origin at the top-left corner, y pointing down.
 // One per engine (Screen::of); set by the window, read by cameras and canvases; main thread only.
 #include <glm/glm.hpp>
+#include <string>
+#include <vector>
 
 namespace dd {
 
@@ -15,6 +17,9 @@ class Screen {
   int height = 720;
   glm::vec2 size() const { return {static_cast<float>(width), static_cast<float>(height)}; }
   float aspect() const { return height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f; }
+  // PNG files to write with the picture of the next drawn frame; the window takes and clears them.
+  // Headless nothing is drawn, so nothing takes them.
+  std::vector<std::string> capture_requests{};
 };
 
 }  // namespace dd

@@ -11,6 +11,7 @@ void Image::set_fill_amount(float v) {
 
 void Image::describe(UiInfo& out) const {
   out.kind = "Image";
+  out.color = color;
   if (type == ImageType::Filled) out.value = fill_amount_;
 }
 

@@ -1,7 +1,9 @@
 #pragma once
 // UiElement: the base of every widget component (Label, Image, Slider, Button, ScrollView, View3D). It
 // lets tools describe any UI object the same way: a kind, and the text, value and interactable flag
-// where the kind has them (snapshots, scenarios, the bot). Components of their object; main thread.
+// where the kind has them, and the colour a label's text or an image is drawn in (snapshots, scenarios,
+// the bot, and screenshot checks that look for a text's pixels). Components of their object; main thread.
+#include <glm/glm.hpp>
 #include <optional>
 #include <string>
 
@@ -14,6 +16,7 @@ struct UiInfo {
   std::optional<std::string> text;
   std::optional<float> value;
   std::optional<bool> interactable;
+  std::optional<glm::vec4> color;  // RGBA 0..1
 };
 
 class UiElement : public Component {
