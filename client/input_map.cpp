@@ -97,12 +97,12 @@ PadAction pad_action(SDL_GameControllerButton b) {
   }
 }
 
-bool wants_relative_mouse(CursorLock lock) {
-  return lock == CursorLock::Locked;
+bool wants_relative_mouse(CursorLock lock, bool overlay_up) {
+  return lock == CursorLock::Locked && !overlay_up;
 }
 
-bool cursor_shown(bool cursor_visible, CursorLock lock) {
-  return cursor_visible && !wants_relative_mouse(lock);
+bool cursor_shown(bool cursor_visible, CursorLock lock, bool overlay_up) {
+  return overlay_up || (cursor_visible && !wants_relative_mouse(lock));
 }
 
 std::optional<std::string> mouse_button_action(Uint8 button, bool relative_mode, bool ui_took_it) {

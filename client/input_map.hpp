@@ -44,9 +44,11 @@ struct PadAction {
 PadAction pad_action(SDL_GameControllerButton b);
 
 // The mouse follows the game's cursor flags: relative (hidden, unbounded motion for mouse look) while
-// the cursor is locked, a free pointer otherwise; a locked cursor is never shown.
-bool wants_relative_mouse(CursorLock lock);
-bool cursor_shown(bool cursor_visible, CursorLock lock);
+// the cursor is locked, a free pointer otherwise; a locked cursor is never shown. A full-screen ad or
+// the consent form (`overlay_up`) frees and shows the pointer whatever the flags say: an ad can come
+// up in the middle of play, and its close button must be reachable with the mouse.
+bool wants_relative_mouse(CursorLock lock, bool overlay_up = false);
+bool cursor_shown(bool cursor_visible, CursorLock lock, bool overlay_up = false);
 
 // Whether a mouse button press should act on the game (not the UI): left click grabs ("Interact")
 // while the view is locked, and only when the UI did not take the click.

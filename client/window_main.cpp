@@ -14,6 +14,7 @@
 #include "client/gl/scene_renderer.hpp"
 #include "client/input_map.hpp"
 #include "client/screenshot.hpp"
+#include "platform/adnet/local_ad_network.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/device/device.hpp"
@@ -154,15 +155,16 @@ class InputFeed {
     if (right != glm::vec2(0.0f)) input_.add_look(look_from_stick(right, seconds));
   }
 
-  // Follows the cursor flags the game set this frame.
-  void apply_cursor() {
-    bool relative = wants_relative_mouse(input_.cursor_lock);
+  // Follows the cursor flags the game set this frame; `overlay_up`: an ad or the consent form is on
+  // screen and needs the pointer.
+  void apply_cursor(bool overlay_up) {
+    bool relative = wants_relative_mouse(input_.cursor_lock, overlay_up);
     if (relative != relative_) {
       relative_ = relative;
       dragging_look_ = false;
       SDL_SetRelativeMouseMode(relative ? SDL_TRUE : SDL_FALSE);
     }
-    bool shown = cursor_shown(input_.cursor_visible, input_.cursor_lock);
+    bool shown = cursor_shown(input_.cursor_visible, input_.cursor_lock, overlay_up);
     if (shown != shown_) {
       shown_ = shown;
       SDL_ShowCursor(shown ? SDL_ENABLE : SDL_DISABLE);
@@ -269,7 +271,7 @@ int run_window(Engine& engine, const WindowOptions& o, std::function<bool()> fra
       feed.per_frame(static_cast<float>(dt), ui_keyboard);
       if (!frame()) break;
       engine.run_frame(o.fixed_step ? -1.0 : std::min(dt, 0.1));
-      feed.apply_cursor();
+      feed.apply_cursor(LocalAdNetwork::of(engine).overlay().has_value());
       ++frames;
 
       const double game = engine.clock().now() - start_game;

@@ -77,6 +77,9 @@ TEST(InputMap, TheMouseFollowsTheCursorFlags) {
   EXPECT_FALSE(cursor_shown(true, CursorLock::Locked));
   EXPECT_TRUE(cursor_shown(true, CursorLock::None));
   EXPECT_FALSE(cursor_shown(false, CursorLock::None));
+  // An ad or the consent form over locked play frees and shows the pointer for its buttons.
+  EXPECT_FALSE(wants_relative_mouse(CursorLock::Locked, true));
+  EXPECT_TRUE(cursor_shown(false, CursorLock::Locked, true));
   // A left click grabs only while the view is locked and the UI did not take it.
   EXPECT_EQ(mouse_button_action(SDL_BUTTON_LEFT, true, false), "Interact");
   EXPECT_FALSE(mouse_button_action(SDL_BUTTON_LEFT, true, true));
