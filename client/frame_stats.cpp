@@ -21,11 +21,11 @@ double FrameStats::quantile(double q) const {
   return sorted[rank == 0 ? 0 : rank - 1];
 }
 
-std::string FrameStats::summary() const {
+std::string FrameStats::summary(const std::string& scene) const {
   const double n = times_.empty() ? 1.0 : static_cast<double>(times_.size());
-  return fmt::format("client: {} frames, median {:.2f} ms, p99 {:.2f} ms, draws {:.0f}, triangles {:.0f}",
-                     times_.size(), quantile(0.5), quantile(0.99), static_cast<double>(draws_) / n,
-                     static_cast<double>(triangles_) / n);
+  return fmt::format("client: {} frames{}, median {:.2f} ms, p99 {:.2f} ms, draws {:.0f}, triangles {:.0f}",
+                     times_.size(), scene.empty() ? "" : " in " + scene, quantile(0.5), quantile(0.99),
+                     static_cast<double>(draws_) / n, static_cast<double>(triangles_) / n);
 }
 
 }  // namespace dd::client

@@ -1,6 +1,8 @@
 #pragma once
 // FrameStats: the window's frame times and drawing counts, summarised at exit as the median and 99th
-// percentile frame time with the mean draw calls and triangles per frame. Main thread only.
+// percentile frame time with the mean draw calls and triangles per frame. The window starts them over
+// when the scene changes, so the figures are those of the scene the run ends in (the game scene, in a
+// run that measures it) and not a blend with the menus'. Main thread only.
 #include <cstdint>
 #include <string>
 #include <vector>
@@ -13,8 +15,9 @@ class FrameStats {
   size_t frames() const { return times_.size(); }
   // The q-quantile (0..1) of the frame times, nearest rank; 0 without frames.
   double quantile(double q) const;
-  // "client: N frames, median X ms, p99 Y ms, draws D, triangles T"
-  std::string summary() const;
+  // "client: N frames, median X ms, p99 Y ms, draws D, triangles T"; with a scene name,
+  // "client: N frames in SCENE, median ..."
+  std::string summary(const std::string& scene = "") const;
 
  private:
   std::vector<double> times_;

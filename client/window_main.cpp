@@ -31,6 +31,7 @@ namespace dd::client {
 namespace {
 
 constexpr Uint64 kMaxFps = 250;
+constexpr int64_t kWarmUpFrames = 10;
 
 bool have_display() {
   return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
@@ -202,6 +203,8 @@ int run_window(Engine& engine, const WindowOptions& o, std::function<bool()> fra
 
   int rc = 0;
   FrameStats stats;
+  std::string stats_scene;
+  int64_t scene_frames = 0;
   {
     SceneRenderer renderer;
     if (!renderer.ok()) {
@@ -308,13 +311,19 @@ int run_window(Engine& engine, const WindowOptions& o, std::function<bool()> fra
       }
       dt = static_cast<double>(now - last) / static_cast<double>(freq);
       last = now;
-      if (frames > 1) stats.add(dt * 1000.0, renderer.draws(), renderer.triangles());
+      // The first frames of a scene upload its meshes and textures; they are left out of its figures.
+      if (engine.scenes().active_scene_name() != stats_scene) {
+        stats_scene = engine.scenes().active_scene_name();
+        stats = FrameStats();
+        scene_frames = 0;
+      }
+      if (++scene_frames > kWarmUpFrames) stats.add(dt * 1000.0, renderer.draws(), renderer.triangles());
       if (o.frames && frames >= *o.frames) running = false;
       if (engine.quit_requested()) running = false;
     }
     engine.remove_phase_hook(draw_hook);
   }
-  Log::line(stats.summary());
+  Log::line(stats.summary(stats_scene));
   return rc;
 }
 
