@@ -63,6 +63,7 @@ int run_game(const Options& o) {
   cfg.data_dir = o.data_dir.empty() ? default_data_dir() : o.data_dir;
   cfg.seed = o.seed;
   cfg.headless = o.headless || !g_window;
+  cfg.repeatable = !o.script.empty();
   std::string err;
   if (!ensure_dir(cfg.data_dir, &err))
     Log::warning("digdeep: the data folder cannot be used (" + err + "); progress will not be kept");

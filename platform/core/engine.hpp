@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "platform/core/event.hpp"
-#include "platform/core/ref.hpp"
 #include "platform/core/random.hpp"
+#include "platform/core/ref.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/core/scene_manager.hpp"
 #include "platform/time/clock.hpp"
@@ -53,6 +53,9 @@ struct EngineConfig {
   double fixed_step = 1.0 / 60.0;  // real seconds per headless frame
   std::filesystem::path data_dir;  // where the game keeps its files; empty: nothing is stored
   uint64_t seed = 1;
+  // Frames play out the same on every run (a scripted window run): work handed to worker threads is
+  // waited for where its result would otherwise land on whichever frame it finished. Always so headless.
+  bool repeatable = false;
 };
 
 class Engine {
@@ -68,6 +71,7 @@ class Engine {
   const EngineConfig& config() const { return config_; }
   const std::filesystem::path& data_dir() const { return config_.data_dir; }
   bool headless() const { return config_.headless; }
+  bool repeatable() const { return config_.headless || config_.repeatable; }
 
   Clock& clock() { return clock_; }
   Random& random() { return random_; }

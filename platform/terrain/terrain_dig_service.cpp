@@ -109,10 +109,10 @@ void TerrainDigService::on_create() {
     apply_mesh(m, 0);
   }
   core_->workers = std::make_unique<TerrainWorkers>(std::max(1, settings->worker_threads));
-  // Headless runs replay the same frames every time (tests, bots, scenarios): there a queued edit is
-  // always swapped in at the next swap step instead of whenever its worker happens to finish.
+  // Headless and scripted runs replay the same frames every time (tests, bots, scenarios): there a
+  // queued edit is always swapped in at the next swap step instead of whenever its worker finishes.
   swap_hook_ = engine().add_phase_hook(FramePhase::TerrainSwap, [this] {
-    if (engine().headless()) wait_for_workers();
+    if (engine().repeatable()) wait_for_workers();
     swap_finished();
   });
 }

@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <glm/glm.hpp>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -122,6 +123,28 @@ int outline_pixels(const Picture& p) {
   return count(p, centre, [&](glm::ivec3 c) { return near(c, outline, 45); });
 }
 
+// Sets an environment variable for the processes started while it lives, appended to what was there.
+class ScopedEnv {
+ public:
+  ScopedEnv(const char* name, const std::string& value) : name_(name) {
+    const char* old = std::getenv(name);
+    if (old) old_ = old;
+    setenv(name, old_ ? (*old_ + ":" + value).c_str() : value.c_str(), 1);
+  }
+  ~ScopedEnv() {
+    if (old_)
+      setenv(name_, old_->c_str(), 1);
+    else
+      unsetenv(name_);
+  }
+  ScopedEnv(const ScopedEnv&) = delete;
+  ScopedEnv& operator=(const ScopedEnv&) = delete;
+
+ private:
+  const char* name_;
+  std::optional<std::string> old_;
+};
+
 TEST(WindowScreenshots, MenuAndGameShowWhatTheSnapshotHolds) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
@@ -166,6 +189,10 @@ TEST(WindowScreenshots, MenuAndGameShowWhatTheSnapshotHolds) {
       "\n"
       "quit\n";
   std::ofstream(d.path() / "scenario.txt") << script;
+  // The software GL driver keeps a few hundred bytes it never frees, and once it is unloaded at exit
+  // the leak checker of a sanitizer build cannot tell them from the game's; the game's own memory is
+  // checked by the headless runs.
+  ScopedEnv no_leak_check("ASAN_OPTIONS", "detect_leaks=0");
   GameRun run = run_game_raw({"--data-dir", file("game"), "--consent", "not-required", "--ads", "fill=0",
                               "--script", file("scenario.txt"), "--size", "1280x720"});
   if (run.output.find("no window could be opened") != std::string::npos) {
