@@ -38,6 +38,7 @@ struct Bot::Brain {
   std::map<int, int> phases;  // the last seen phase of every buried item
   float last_energy = -1.0f;
   bool paused_once = false;
+  bool seen_settings = false;
   bool refilling = false;
   int refill_coins = 0;
   double refill_asked = -1e9;
@@ -145,11 +146,27 @@ void Bot::play_game() {
     if (body.click("Canvas/AdBreak/Box/Continue")) milestone("ad break: continue");
     return;
   }
+  // The pause panel: a look at the settings on the first visit, then back to the game.
+  if (body.shown("Canvas/Settings Panel")) {
+    body.stand();
+    if (++b.popup_frames < kReadFrames) return;
+    b.popup_frames = 0;
+    if (body.click("Canvas/Settings Panel/Back")) milestone("settings panel: back");
+    return;
+  }
   if (body.shown("Canvas/Pause Panel")) {
     body.stand();
     if (++b.popup_frames < kReadFrames) return;
     b.popup_frames = 0;
-    if (body.click("Canvas/Pause Panel/Resume")) milestone("pause panel: resume");
+    if (!b.seen_settings) {
+      b.seen_settings = true;
+      if (body.click("Canvas/Pause Panel/Settings")) {
+        ++summary_.panels_opened;
+        milestone("panel opened: settings");
+      }
+    } else if (body.click("Canvas/Pause Panel/Resume")) {
+      milestone("pause panel: resume");
+    }
     return;
   }
   b.popup_frames = 0;

@@ -206,11 +206,17 @@ bool Digger::climb_to(glm::vec3 point) {
   if (left < 0.5f && at.y - point.y > 0.5f) {
     // Standing over the spot on ground that should be lower: the body rests on a rim left round the
     // feet. Every part of it that stands higher than the floor wanted is dug away.
+    // A wall can hold the body by an edge too thin to see from above, so the shaft round the feet is
+    // widened all the way round as well (where the line of sight finds no earth, nothing is dug).
     climb_targets_.clear();
     for (glm::vec3 g : body_.ground_around(at, kRimRadius, 8)) {
       if (g.y <= point.y + 0.2f) continue;
       // A rim is cut from its top; a wall that holds the body is cut at the feet.
       climb_targets_.push_back(std::isinf(g.y) ? glm::vec3(g.x, at.y + 0.2f, g.z) : g - kUp * 0.15f);
+    }
+    for (int k = 0; k < 12; ++k) {
+      const float a = 0.5235988f * static_cast<float>(k);
+      climb_targets_.push_back(at + glm::vec3(kRimRadius * std::cos(a), 0.15f, kRimRadius * std::sin(a)));
     }
     climb_targets_.push_back(point + kUp * 0.2f);
     climb_target_ = 0;
