@@ -60,7 +60,11 @@ TEST(DigTool, ImmediateEditsAreDoneOnReturnQueuedOnesInALaterFrame) {
     s.tool->editAsynchronously = queued;
     s.tool->DigGround();
     EXPECT_EQ(s.service->distance_at(below_blade(s, 0.3f)) > 0.0f, !queued);
-    te->run_frames(10);
+    // A queued edit runs on the terrain workers: wait for them rather than for a number of frames,
+    // which a loaded machine can outlast.
+    te->run_frame();
+    s.service->finish_pending();
+    te->run_frame();
     EXPECT_GT(s.service->distance_at(below_blade(s, 0.3f)), 0.0f);
     // The ball has the tool's size (0.5, as the shop sets it), not the field's own default of 4.
     EXPECT_LT(s.service->distance_at(below_blade(s, 0.7f)), 0.0f);
