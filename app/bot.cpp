@@ -138,27 +138,22 @@ void Bot::play_game() {
 
   if (b.scene_frames < kSettleFrames) return;
 
-  // Popups that stop the game: the ad break, the pause panel.
-  if (body.shown("Canvas/AdBreak/Box/Continue")) {
+  // Popups that stop the game: the ad break, the pause panel (a look at the settings on the first
+  // visit, then back to the game). Each is read for a moment before its button is clicked.
+  const char* popup = body.shown("Canvas/AdBreak/Box/Continue") ? "ad break"
+                      : body.shown("Canvas/Settings Panel")     ? "settings"
+                      : body.shown("Canvas/Pause Panel")        ? "pause"
+                                                                : nullptr;
+  if (popup) {
     body.stand();
     if (++b.popup_frames < kReadFrames) return;
     b.popup_frames = 0;
-    if (body.click("Canvas/AdBreak/Box/Continue")) milestone("ad break: continue");
-    return;
-  }
-  // The pause panel: a look at the settings on the first visit, then back to the game.
-  if (body.shown("Canvas/Settings Panel")) {
-    body.stand();
-    if (++b.popup_frames < kReadFrames) return;
-    b.popup_frames = 0;
-    if (body.click("Canvas/Settings Panel/Back")) milestone("settings panel: back");
-    return;
-  }
-  if (body.shown("Canvas/Pause Panel")) {
-    body.stand();
-    if (++b.popup_frames < kReadFrames) return;
-    b.popup_frames = 0;
-    if (!b.seen_settings) {
+    const std::string which = popup;
+    if (which == "ad break") {
+      if (body.click("Canvas/AdBreak/Box/Continue")) milestone("ad break: continue");
+    } else if (which == "settings") {
+      if (body.click("Canvas/Settings Panel/Back")) milestone("settings panel: back");
+    } else if (!b.seen_settings) {
       b.seen_settings = true;
       if (body.click("Canvas/Pause Panel/Settings")) {
         ++summary_.panels_opened;
