@@ -1,6 +1,7 @@
 #include "app/game_host.hpp"
 
 #include <charconv>
+#include <cmath>
 
 #include "app/player_access.hpp"
 #include "app/snapshot.hpp"
@@ -108,14 +109,22 @@ std::string GameHost::load(const std::string& scene) {
 
 std::string GameHost::pref(const std::string& key, const std::string& type, const std::string& value) {
   PreferenceStore& p = PreferenceStore::of(engine_);
+  auto parse = [&value](auto& v) {
+    auto r = std::from_chars(value.data(), value.data() + value.size(), v);
+    return r.ec == std::errc() && r.ptr == value.data() + value.size();
+  };
   if (type == "int") {
     int32_t v = 0;
-    std::from_chars(value.data(), value.data() + value.size(), v);
+    if (!parse(v)) return "'" + value + "' is not a 32-bit integer";
     p.set_int(key, v);
   } else if (type == "float") {
-    p.set_float(key, std::stof(value));
-  } else {
+    float v = 0;
+    if (!parse(v) || !std::isfinite(v)) return "'" + value + "' is not a float";
+    p.set_float(key, v);
+  } else if (type == "text") {
     p.set_text(key, value);
+  } else {
+    return "unknown preference type '" + type + "'";
   }
   return "";
 }

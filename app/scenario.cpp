@@ -1,5 +1,6 @@
 #include "app/scenario.hpp"
 
+#include <cfloat>
 #include <charconv>
 #include <cmath>
 #include <map>
@@ -8,10 +9,12 @@
 namespace dd::app {
 namespace {
 
+// Every number a command takes ends up in a float (positions, angles, slider values, preferences).
 bool is_number(const std::string& s, double* out = nullptr) {
   double v = 0;
   auto r = std::from_chars(s.data(), s.data() + s.size(), v);
-  if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v)) return false;
+  if (r.ec != std::errc() || r.ptr != s.data() + s.size() || !std::isfinite(v) || std::fabs(v) > FLT_MAX)
+    return false;
   if (out) *out = v;
   return true;
 }
@@ -21,6 +24,10 @@ double num(const std::string& s) {
   is_number(s, &v);
   return v;
 }
+
+// Longer waits would overflow the frame count they become.
+constexpr double kMaxSeconds = 1e7;
+constexpr double kMaxFrames = 1e9;
 
 struct Shape {
   int min_args, max_args;
@@ -111,11 +118,14 @@ ScenarioParse parse_scenario(std::string_view text) {
       return fail("'" + c.verb + "' takes " + std::to_string(s.min_args) + " argument(s)");
     for (int i = s.numeric_from; i < s.numeric_to; ++i)
       if (!is_number(c.args[i])) return fail("'" + c.args[i] + "' is not a number");
-    if ((c.verb == "wait" || c.verb == "hold") && num(c.args[s.numeric_from]) < 0)
-      return fail("a duration cannot be negative");
-    if (c.verb == "walk" && num(c.args[2]) < 0) return fail("a duration cannot be negative");
-    if (c.verb == "frames" && (num(c.args[0]) < 0 || num(c.args[0]) != std::floor(num(c.args[0]))))
-      return fail("frames takes a whole number >= 0");
+    if (c.verb == "wait" || c.verb == "hold" || c.verb == "walk") {
+      const double seconds = num(c.args[c.verb == "walk" ? 2 : s.numeric_from]);
+      if (seconds < 0) return fail("a duration cannot be negative");
+      if (seconds > kMaxSeconds) return fail("a duration cannot be longer than 10000000 seconds");
+    }
+    if (c.verb == "frames" &&
+        (num(c.args[0]) < 0 || num(c.args[0]) > kMaxFrames || num(c.args[0]) != std::floor(num(c.args[0]))))
+      return fail("frames takes a whole number from 0 to 1000000000");
     if (c.verb == "ad" && c.args[0] != "close" && c.args[0] != "watch")
       return fail("ad takes close or watch");
     if (c.verb == "consent" && c.args[0] != "accept" && c.args[0] != "decline")

@@ -2,7 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include "app/game_host.hpp"
 #include "app/options.hpp"
+#include "app/runner.hpp"
+#include "platform/prefs/preference_store.hpp"
+#include "tests/support/test_engine.hpp"
 
 namespace dd::app {
 namespace {
@@ -46,6 +50,12 @@ TEST(ScenarioParse, BadLinesNameTheirLine) {
       {"pref K int 1.5\n", "line 1: '1.5' is not a 32-bit integer: pref K int 1.5"},
       {"wait -1\n", "line 1: a duration cannot be negative: wait -1"},
       {"aim 1.5\n", "line 1: aim takes an item id (a whole number >= 0): aim 1.5"},
+      // Numbers beyond a float, and waits whose frame count would overflow.
+      {"pref K float 1e50\n", "line 1: '1e50' is not a number: pref K float 1e50"},
+      {"teleport 1e39 0 0\n", "line 1: '1e39' is not a number: teleport 1e39 0 0"},
+      {"frames 1e30\n", "line 1: frames takes a whole number from 0 to 1000000000: frames 1e30"},
+      {"wait 1e30\n", "line 1: a duration cannot be longer than 10000000 seconds: wait 1e30"},
+      {"walk 0 1 1e30\n", "line 1: a duration cannot be longer than 10000000 seconds: walk 0 1 1e30"},
   };
   for (auto& c : cases) {
     auto p = parse_scenario(c.text);
@@ -116,6 +126,43 @@ TEST(Options, ParsesFlagsAndRejectsBadValues) {
       {{"--seed", "x"}, "--seed needs a whole number >= 0, got 'x'"},
   };
   for (auto& c : bad) EXPECT_EQ(parse_options(c.args).error, c.error);
+}
+
+TEST(Options, HelpListsEveryFlagAndBadSettingsStopTheStart) {
+  const std::string help = help_text();
+  for (const char* flag : {"--headless", "--autoplay", "--script", "--seconds", "--data-dir", "--seed",
+                           "--ads", "--offline", "--consent", "--dump", "--log", "--help"})
+    EXPECT_NE(help.find(std::string("  ") + flag + " "), std::string::npos) << flag;
+  EXPECT_TRUE(parse_options({"--help"}).options.help);
+
+  // The ad settings are checked before anything runs; run_game turns the message into exit 2.
+  test::TestEngine t;
+  Options o;
+  o.ads = "fill=lots";
+  std::string err;
+  EXPECT_FALSE(configure_engine(*t, o, &err));
+  EXPECT_EQ(err.rfind("--ads: ", 0), 0u) << err;
+  o.ads = "";
+  o.headless = true;
+  o.seconds = 0.1;  // bounded, should the check ever come too late
+  o.data_dir = t.data->path() / "game";
+  o.log = "/nonexistent-folder/digdeep.log";
+  EXPECT_EQ(run_game(o), 2);
+}
+
+// The host behind the scenario (and the bot) refuses a preference value it cannot store.
+TEST(ScenarioHost, PrefStoresWhatParsesAndRefusesTheRest) {
+  test::TestEngine t;
+  GameHost host(*t);
+  EXPECT_EQ(host.pref("Coins", "int", "40"), "");
+  EXPECT_EQ(host.pref("Music", "float", "0.25"), "");
+  EXPECT_EQ(host.pref("RemoveAds", "text", "true"), "");
+  EXPECT_EQ(host.pref("Coins", "int", "4x"), "'4x' is not a 32-bit integer");
+  EXPECT_EQ(host.pref("Music", "float", "1e50"), "'1e50' is not a float");
+  PreferenceStore& p = PreferenceStore::of(*t);
+  EXPECT_EQ(p.get_int("Coins", 0), 40);
+  EXPECT_FLOAT_EQ(p.get_float("Music", 1), 0.25f);
+  EXPECT_EQ(p.get_text("RemoveAds", ""), "true");
 }
 
 }  // namespace
