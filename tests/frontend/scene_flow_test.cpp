@@ -5,10 +5,12 @@
 #include "frontend/settings.hpp"
 #include "frontend/sound_manager.hpp"
 #include "frontend/splash.hpp"
+#include "platform/audio/mixer.hpp"
 #include "platform/input/input.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/slider.hpp"
+#include "tests/ads/ads_world.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace {
@@ -17,15 +19,15 @@ namespace {
 struct Flow {
   dd::test::TestEngine t;
   dd::Image* bar = nullptr;
-  explicit Flow() {
+  explicit Flow(float bar_start = 0.0f) {
     for (const char* name : {"Gate", "Splash", "MainMenu", "Loading", "runtime-scene"}) {
       std::string n = name;
       t->scenes().add({n,
-                       [this, n](dd::Scene& s) {
+                       [this, n, bar_start](dd::Scene& s) {
                          if (n == "Splash" || n == "Loading") {
                            auto* o = s.create("Bar");
                            bar = o->add_component<dd::Image>();
-                           bar->set_fill_amount(0.0f);
+                           bar->set_fill_amount(bar_start);
                            if (n == "Splash") s.create("Splash")->add_component<Splash>()->fill = bar;
                            if (n == "Loading") s.create("Loading")->add_component<Loading>()->fillBar = bar;
                          }
@@ -59,6 +61,16 @@ TEST(SceneFlow, LoadingFinishesEvenWhenGameTimeWasStopped) {
   EXPECT_EQ(f.scene(), "MainMenu");  // nothing wrote scenename: the menu
   EXPECT_TRUE(log.has_line("Loading"));
   EXPECT_TRUE(log.has_line("Complete Load"));
+}
+
+TEST(SceneFlow, ALoadAlreadyAtNinetyPercentLeavesTheBarToItsTween) {
+  Flow f(0.3f);  // the menu has nothing to prepare: its load is held at 0.9 from the start
+  f.t->scenes().load("Loading");
+  f.t->run_frame();
+  f.t->run_for(0.55);
+  EXPECT_NEAR(f.bar->fill_amount(), 0.3f, 0.01f);
+  f.t->run_for(2.0);  // half of the 4 s from 0.3 to 1
+  EXPECT_NEAR(f.bar->fill_amount(), 0.65f, 0.01f);
 }
 
 TEST(SceneFlow, LoadingLoadsTheSceneTheSoundManagerCarries) {
@@ -126,8 +138,15 @@ TEST(SettingsPanels, PauseInGameAndNeverInTheMainMenu) {
     EXPECT_EQ(t->clock().time_scale(), 1.0f);
     EXPECT_FALSE(in.cursor_visible);
     EXPECT_EQ(in.cursor_lock, dd::CursorLock::Locked);
-    st->ClosePanel(false);  // nothing open: no crash, resumes all the same
+    // Nothing open: there is nothing to deactivate, and the rest (resume, cursor) still happens.
+    t->clock().set_time_scale(0.0f);
+    in.cursor_visible = true;
+    in.cursor_lock = dd::CursorLock::None;
+    st->ClosePanel(false);
     EXPECT_EQ(st->open_panel(), nullptr);
+    EXPECT_EQ(t->clock().time_scale(), game ? 1.0f : 0.0f) << scene;
+    EXPECT_EQ(in.cursor_visible, !game) << scene;
+    EXPECT_EQ(in.cursor_lock, game ? dd::CursorLock::Locked : dd::CursorLock::None) << scene;
   }
 }
 
@@ -150,6 +169,81 @@ TEST(SettingsPanels, SlidersApplyAndStoreStoredVolumes) {
   EXPECT_FLOAT_EQ(dd::PreferenceStore::of(*t).get_float("Music", 1), 0.5f);
   sound->set_value(0.75f);
   EXPECT_FLOAT_EQ(dd::PreferenceStore::of(*t).get_float("Sound", 1), 0.75f);
+}
+
+// The game's panels with the ad service started and an interstitial loaded, in a scene of `name`.
+struct AdPanels {
+  dd::test::AdsWorld w;
+  Settings* st = nullptr;
+  std::vector<dd::SceneObject*> panels;
+  explicit AdPanels(const std::string& name) : w("app_open.fill=0") {
+    w.start();
+    w.t.load(name, [&](dd::Scene& s) {
+      auto* o = s.create("Sound");
+      auto* sm = o->add_component<SoundManager>();
+      sm->btnClickSource = o->create_child("Click")->add_component<dd::AudioSource>();
+      sm->musicSource = o->create_child("Music")->add_component<dd::AudioSource>();
+      sm->btnclick = dd::AudioClip("click", dd::Mixer::kSampleRate, std::vector<float>(2000, 0.1f));
+      sm->Menu = dd::AudioClip("menu", dd::Mixer::kSampleRate, std::vector<float>(48000, 0.1f));
+      sm->GamePlay = dd::AudioClip("game", dd::Mixer::kSampleRate, std::vector<float>(48000, 0.1f));
+      st = s.create("Settings")->add_component<Settings>();
+      for (int i = 0; i < 2; ++i) {
+        panels.push_back(s.create("P" + std::to_string(i)));
+        panels.back()->set_active(false);
+        st->Panel.emplace_back(panels.back());
+      }
+    });
+  }
+  int clicks() {
+    int n = 0;
+    for (const auto& v : dd::Mixer::of(*w.t).voices()) n += v.clip == "click";
+    return n;
+  }
+  bool medium_shown() { return w.ads->MediumBannerMediumEcpm && w.ads->MediumBannerMediumEcpm->visible(); }
+};
+
+TEST(SettingsPanels, PanelZeroAsksForAnInterstitialOnlyInASceneNamedGamePlay) {
+  for (const char* name : {"GamePlay", "runtime-scene"}) {
+    SCOPED_TRACE(name);
+    AdPanels p(name);
+    ASSERT_EQ(AdsManager::iAdStatus, AdsStatus::Loaded);
+    p.st->OpenPanel(0);
+    // The ad service's fake loading screen went with the first scene: a request shows the ad at once.
+    EXPECT_EQ(p.w.overlay(), std::string(name) == "GamePlay" ? "interstitial" : "none");
+  }
+}
+
+TEST(SettingsPanels, TheBannerGoesWithPanelZeroAndEveryCloseOffersAnInterstitial) {
+  AdPanels p("runtime-scene");
+  p.st->OpenPanel(0);
+  EXPECT_TRUE(p.medium_shown());
+  EXPECT_EQ(p.clicks(), 1);
+  EXPECT_EQ(p.w.overlay(), "none");
+  p.st->OpenPanel(1);  // closes panel 0 on the way: a click of its own and its interstitial
+  EXPECT_EQ(p.clicks(), 3);
+  EXPECT_FALSE(p.medium_shown());
+  EXPECT_EQ(p.w.overlay(), "interstitial");
+  EXPECT_EQ(p.w.t->clock().time_scale(), 0.0f);
+  EXPECT_TRUE(p.panels[1]->active_self());
+}
+
+TEST(SettingsPanels, MainMenuExitLeavesThroughTheLoadingScreenWithTheMenuMusic) {
+  AdPanels p("runtime-scene");
+  p.w.t->scenes().add(
+      {"Loading", [](dd::Scene& s) { s.create("Loading")->add_component<Loading>(); }, nullptr});
+  p.w.t->scenes().add({"MainMenu", [](dd::Scene&) {}, nullptr});
+  p.w.t->run_for(3.5);  // the next interstitial is loaded
+  p.w.net.close_overlay();
+  SoundManager::Instance->PlayMusic(true);
+  p.st->OpenPanel(0);
+  p.st->MainMenuExit();  // no fake loading screen in reach: the ad shows and the exit carries on
+  EXPECT_EQ(SoundManager::Instance->musicSource->clip().name(), "menu");
+  EXPECT_EQ(SoundManager::Instance->scenename, "MainMenu");
+  EXPECT_FALSE(p.medium_shown());
+  p.w.t->run_frame();
+  EXPECT_EQ(p.w.t->scenes().active_scene_name(), "Loading");
+  p.w.t->run_frame();
+  EXPECT_EQ(p.w.t->clock().time_scale(), 1.0f);  // the loading screen restarted game time
 }
 
 }  // namespace
