@@ -8,6 +8,7 @@
 
 #include "platform/core/log.hpp"
 #include "platform/input/input.hpp"
+#include "platform/physics/physics_world.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "state/pref_keys.hpp"
 #include "tests/digging/dig_scene.hpp"
@@ -58,14 +59,24 @@ TEST(DigTool, ImmediateEditsAreDoneOnReturnQueuedOnesInALaterFrame) {
     s.load(te);
     s.hover_blade(0.3f);
     s.tool->editAsynchronously = queued;
+    // Where the ground's collider is straight under the blade: what the player stands on and the
+    // items' tests see. It changes only when a finished edit is swapped in on the main thread.
+    auto collider_depth = [&] {
+      glm::vec3 top = below_blade(s, -1.0f);
+      auto hit = dd::PhysicsWorld::of(*te).raycast(top, {0, -1, 0}, 5.0f, dd::layer_bit(dd::layer::Terrain));
+      return hit ? s.ground_height - hit->point.y : -1.0f;
+    };
+    ASSERT_NEAR(collider_depth(), 0.0f, 0.05f);
     s.tool->DigGround();
-    EXPECT_EQ(s.service->distance_at(below_blade(s, 0.3f)) > 0.0f, !queued);
-    // A queued edit runs on the terrain workers: wait for them rather than for a number of frames,
-    // which a loaded machine can outlast.
-    te->run_frame();
-    s.service->finish_pending();
-    te->run_frame();
+    if (queued) {
+      EXPECT_NEAR(collider_depth(), 0.0f, 0.05f);
+      // The edit itself runs on the terrain workers; wait for them, not for a number of frames a
+      // loaded machine can outlast, then let the frame swap the result in.
+      s.service->wait_for_workers();
+      te->run_frame();
+    }
     EXPECT_GT(s.service->distance_at(below_blade(s, 0.3f)), 0.0f);
+    EXPECT_GT(collider_depth(), 0.3f);
     // The ball has the tool's size (0.5, as the shop sets it), not the field's own default of 4.
     EXPECT_LT(s.service->distance_at(below_blade(s, 0.7f)), 0.0f);
   }
