@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <thread>
+
 #include "frontend/loading.hpp"
 #include "frontend/main_menu_game.hpp"
 #include "frontend/settings.hpp"
@@ -71,6 +74,36 @@ TEST(SceneFlow, ALoadAlreadyAtNinetyPercentLeavesTheBarToItsTween) {
   EXPECT_NEAR(f.bar->fill_amount(), 0.3f, 0.01f);
   f.t->run_for(2.0);  // half of the 4 s from 0.3 to 1
   EXPECT_NEAR(f.bar->fill_amount(), 0.65f, 0.01f);
+}
+
+TEST(SceneFlow, TheLoadingBarFollowsTheProgressUntilNinetyPercent) {
+  Flow f;
+  // A game scene whose preparation reports half its work and then waits for the test.
+  std::atomic<bool> halfway{false}, release{false};
+  f.t->scenes().add({"Slow", [](dd::Scene&) {},
+                     [&](dd::LoadProgress& p) -> std::any {
+                       p.set(0.5f);
+                       halfway = true;
+                       while (!release) std::this_thread::yield();
+                       return {};
+                     }});
+  auto* sm_obj = f.t->persistent_scene().create("Sound");
+  sm_obj->add_component<SoundManager>()->scenename = "Slow";
+  f.t->scenes().load("Loading");
+  f.t->run_for(0.55);
+  while (!halfway) std::this_thread::yield();
+  f.t->run_frames(2);
+  EXPECT_NEAR(f.bar->fill_amount(), 0.45f, 1e-4f);  // 0.9 of the load is the preparation
+  release = true;
+  // Frames run until the worker is seen done: the bar holds still until then, and moves the frame after.
+  for (int i = 0; i < 10000000 && f.bar->fill_amount() < 0.4501f; ++i) {
+    f.t->run_frame();
+    std::this_thread::yield();
+  }
+  f.t->run_for(2.0);  // the tween's half from 0.45 to 1
+  EXPECT_NEAR(f.bar->fill_amount(), 0.725f, 0.02f);
+  f.t->run_for(2.1);
+  EXPECT_EQ(f.scene(), "Slow");
 }
 
 TEST(SceneFlow, LoadingLoadsTheSceneTheSoundManagerCarries) {

@@ -23,6 +23,7 @@
 #include "items/dig_items.hpp"
 #include "items/item_detect.hpp"
 #include "platform/adnet/local_ad_network.hpp"
+#include "platform/audio/mixer.hpp"
 #include "platform/device/device.hpp"
 #include "platform/physics/first_person_motor.hpp"
 #include "platform/prefs/preference_store.hpp"
@@ -151,9 +152,19 @@ TEST(GameScenes, TheMainMenuHasItsPanelsAndButtons) {
   EXPECT_NE(g.ui("Canvas/Settings Panel/Music"), nullptr);
   EXPECT_NE(g.ui("Canvas/Settings Panel/Sound"), nullptr);
 
+  // The menu music plays from the first menu on; every button clicks.
+  const SoundManager& sound = *SoundManager::Instance;
+  EXPECT_TRUE(sound.musicSource->is_playing());
+  EXPECT_EQ(sound.musicSource->clip().name(), sound.Menu.name());
+  auto clicks = [&] {
+    int n = 0;
+    for (const VoiceInfo& v : Mixer::of(*g.t).voices()) n += v.clip == sound.btnclick.name();
+    return n;
+  };
   Device& device = Device::of(*g.t);
   g.ok(g.host.click("Canvas/Main Panel/Rate"));
   g.ok(g.host.click("Canvas/Main Panel/More"));
+  EXPECT_EQ(clicks(), 2);
   ASSERT_EQ(device.opened_urls().size(), 2u);
   EXPECT_EQ(device.opened_urls()[0], Device::store_listing_url(device.package_identifier()));
   EXPECT_EQ(device.opened_urls()[1], "https://digdeep.example/games");
@@ -181,6 +192,7 @@ TEST(GameScenes, TheGameSceneHoldsEverythingThePlayNeeds) {
                      player->view->get_component_in_children<TextureDetector>(true) != nullptr})
     EXPECT_TRUE(found);
   EXPECT_NE(e.find_component<Tutorial>(), nullptr);
+  EXPECT_EQ(SoundManager::Instance->musicSource->clip().name(), SoundManager::Instance->GamePlay.name());
 
   // The buried items: in their fixed order, of many kinds, every one still under the ground.
   const std::vector<DigItems*> items = app::buried_items(e);
