@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <cstdio>
+#include <filesystem>
 #include <memory>
 
 #include "ads/ads_manager.hpp"
@@ -19,7 +20,15 @@
 namespace dd::app {
 namespace {
 WindowRunner g_window;
+
+// Without --log the data folder keeps the log: this run's, and the one before it beside it.
+void keep_log_in(const std::filesystem::path& data_dir) {
+  const std::filesystem::path log = data_dir / "digdeep.log";
+  std::error_code ec;
+  if (std::filesystem::exists(log, ec)) std::filesystem::rename(log, data_dir / "digdeep.previous.log", ec);
+  if (!Log::set_file(log)) Log::warning("digdeep: cannot write the log file " + log.string());
 }
+}  // namespace
 
 void set_window_runner(WindowRunner runner) {
   g_window = std::move(runner);
@@ -67,6 +76,8 @@ int run_game(const Options& o) {
   std::string err;
   if (!ensure_dir(cfg.data_dir, &err))
     Log::warning("digdeep: the data folder cannot be used (" + err + "); progress will not be kept");
+  else if (o.log.empty())
+    keep_log_in(cfg.data_dir);
   AdsManager::ResetStatics();
   auto engine = std::make_unique<Engine>(cfg);
   if (!configure_engine(*engine, o, &err)) {
@@ -148,6 +159,7 @@ int run_game(const Options& o) {
     std::fprintf(stderr, "digdeep: cannot write %s: %s\n", o.dump.string().c_str(), err.c_str());
     if (exit_code == 0) exit_code = 1;
   }
+  Log::set_file({});
   return exit_code;
 }
 

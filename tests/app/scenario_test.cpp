@@ -5,6 +5,7 @@
 #include "app/game_host.hpp"
 #include "app/options.hpp"
 #include "app/runner.hpp"
+#include "platform/files/files.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "tests/support/test_engine.hpp"
 
@@ -148,6 +149,21 @@ TEST(Options, HelpListsEveryFlagAndBadSettingsStopTheStart) {
   o.data_dir = t.data->path() / "game";
   o.log = "/nonexistent-folder/digdeep.log";
   EXPECT_EQ(run_game(o), 2);
+}
+
+TEST(Runner, TheDataFolderKeepsTheLogOfThisRunAndTheOneBefore) {
+  test::TempDir d;
+  Options o;
+  o.headless = true;
+  o.seconds = 1.0;  // into the splash, where the ad service starts
+  o.data_dir = d.path();
+  auto text = [&](const char* name) { return read_file(d.path() / name).value_or(""); };
+  ASSERT_EQ(run_game(o), 0);
+  const std::string first = text("digdeep.log");
+  EXPECT_NE(first.find("isTest  False"), std::string::npos) << first;
+  ASSERT_EQ(run_game(o), 0);
+  EXPECT_EQ(text("digdeep.previous.log"), first);
+  EXPECT_FALSE(text("digdeep.log").empty());
 }
 
 // The host behind the scenario (and the bot) refuses a preference value it cannot store.
