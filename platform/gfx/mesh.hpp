@@ -40,6 +40,14 @@ class Mesh {
   void set_uvs(int channel, const std::vector<glm::vec2>& uv) { set_uvs_impl(channel, uv, 2); }
   void set_uvs(int channel, const std::vector<glm::vec3>& uv) { set_uvs_impl(channel, uv, 3); }
   void set_uvs(int channel, const std::vector<glm::vec4>& uv) { set_uvs_impl(channel, uv, 4); }
+  // Takes a channel's vectors as they are (no per-vertex copy); `dim` (1-4) is how many components
+  // count, the rest must be 0. For meshes built in bulk on a worker.
+  void adopt_uvs(int channel, std::vector<glm::vec4> uv, int dim) {
+    if (!valid(channel)) return;
+    uvs_[channel] = std::move(uv);
+    uv_dim_[channel] = uvs_[channel].empty() ? 0 : dim;
+    ++version_;
+  }
   int uv_dimension(int channel) const { return valid(channel) ? uv_dim_[channel] : 0; }
   // Raw channel data as vec4 (unused components 0).
   const std::vector<glm::vec4>& uvs(int channel) const {

@@ -38,7 +38,9 @@ std::vector<float> read_vertex_weights(const Mesh& mesh, int material_type, uint
 namespace {
 constexpr int S = PaddedSamples::kSide;  // 34 samples per axis
 constexpr int C = S - 1;                 // 33 cells per axis (chunk-local -1..31)
+constexpr int SS = S * S;
 constexpr uint64_t kCellBits = (uint64_t{1} << C) - 1;
+constexpr uint64_t kRowBits = (uint64_t{1} << S) - 1;
 
 inline uint64_t sign_bits(const int8_t* r) {
 #if defined(__SSE2__)
@@ -56,207 +58,354 @@ inline uint64_t sign_bits(const int8_t* r) {
 #endif
 }
 
-// For each of the 256 sign patterns of a cell's corners, the edges whose ends differ in sign.
-struct CrossingTable {
+// Bit counting without relying on a popcount instruction (the build targets plain x86-64).
+inline uint32_t bit_count(uint64_t v) {
+  v = v - ((v >> 1) & 0x5555555555555555ull);
+  v = (v & 0x3333333333333333ull) + ((v >> 2) & 0x3333333333333333ull);
+  v = (v + (v >> 4)) & 0x0f0f0f0f0f0f0f0full;
+  return static_cast<uint32_t>((v * 0x0101010101010101ull) >> 56);
+}
+
+// Corner k of a cell sits at (k & 1, k >> 1 & 1, k >> 2 & 1).
+constexpr int kEdges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
+                               {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+
+// For each of the 256 sign patterns of a cell's corners: the number of edges whose ends differ in
+// sign, the number of ground corners, and the part of the crossing points' sum that
+// does not depend on the distances (an edge along x at corner (0, y, z) crosses at (t, y, z)).
+struct PatternTable {
   uint8_t count[256];
-  uint8_t edges[256][12];
-  CrossingTable() {
-    static constexpr int kE[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
-                                      {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
+  uint8_t solid[256];
+  float inv_count[256];
+  float fixed[256][4];  // 4th lane 0
+  PatternTable() {
     for (int m = 0; m < 256; ++m) {
       count[m] = 0;
-      for (int e = 0; e < 12; ++e)
-        if (((m >> kE[e][0]) & 1) != ((m >> kE[e][1]) & 1)) edges[m][count[m]++] = static_cast<uint8_t>(e);
+      solid[m] = 0;
+      fixed[m][0] = fixed[m][1] = fixed[m][2] = fixed[m][3] = 0.0f;
+      for (int k = 0; k < 8; ++k) solid[m] = static_cast<uint8_t>(solid[m] + ((m >> k) & 1));
+      for (int e = 0; e < 12; ++e) {
+        const int a = kEdges[e][0], b = kEdges[e][1];
+        if (((m >> a) & 1) == ((m >> b) & 1)) continue;
+        ++count[m];
+        for (int k = 0; k < 3; ++k) fixed[m][k] += static_cast<float>((a >> k) & 1);
+      }
+      inv_count[m] = count[m] ? 1.0f / static_cast<float>(count[m]) : 0.0f;
     }
   }
 };
-const CrossingTable kCrossings;
+const PatternTable kPatterns;
 
-inline float score(glm::vec3 n1, glm::vec3 n2) {
-  return glm::dot(n1, n2) / std::sqrt(glm::dot(n1, n1) * glm::dot(n2, n2) + 1e-30f);
+// Whether splitting quad p0..p3 along p0-p2 bends the surface no more than along p1-p3: compares the
+// cosines between the two triangles' normals without a square root (x|x| keeps the order). With
+// e_k = p_k - p0 the four normals need three cross products: (p2-p1)x(p3-p1) = a1 + a2 - b1.
+inline bool first_diagonal(const glm::vec3& p0, const glm::vec3& p1, const glm::vec3& p2,
+                           const glm::vec3& p3) {
+  const glm::vec3 e1 = p1 - p0, e2 = p2 - p0, e3 = p3 - p0;
+  const glm::vec3 a1 = glm::cross(e1, e2), a2 = glm::cross(e2, e3), b1 = glm::cross(e1, e3);
+  const glm::vec3 b2 = a1 + a2 - b1;
+  const float da = glm::dot(a1, a2), la = glm::dot(a1, a1) * glm::dot(a2, a2) + 1e-30f;
+  const float db = glm::dot(b1, b2), lb = glm::dot(b1, b1) * glm::dot(b2, b2) + 1e-30f;
+  return da * std::abs(da) * lb >= db * std::abs(db) * la;
+}
+
+// One cell's vertex (the mean of the points where the surface crosses its edges, in metres) and unit
+// normal (the distance gradient) from its eight corner distances; `c` points at corner 0 in the
+// padded samples and `cell` is that corner's global voxel. The same corners always give the same
+// bits, so two chunks agree on every border vertex. Writes 4 floats at `pos` and at `nrm` (the last
+// one is scratch).
+#if defined(__SSE2__)
+inline __m128 corners4(const int8_t* c, int step) {
+  // Corners (0,0), (1,0), (0,1), (1,1) of one cell face: c[0], c[1], c[step], c[step + 1].
+  uint16_t a, b;
+  std::memcpy(&a, c, 2);
+  std::memcpy(&b, c + step, 2);
+  __m128i v = _mm_cvtsi32_si128(static_cast<int>(uint32_t{a} | (uint32_t{b} << 16)));
+  v = _mm_unpacklo_epi8(v, v);
+  v = _mm_srai_epi32(_mm_unpacklo_epi16(v, v), 24);  // sign-extend each byte
+  return _mm_cvtepi32_ps(v);
+}
+// Lanes where a and b differ in sign get -a / (b - a) (the crossing's offset from a); others 0.
+inline __m128 crossing(__m128 a, __m128 b, __m128 d) {
+  const __m128 mask = _mm_castsi128_ps(_mm_srai_epi32(_mm_castps_si128(_mm_xor_ps(a, b)), 31));
+  const __m128 den = _mm_or_ps(_mm_and_ps(mask, d), _mm_andnot_ps(mask, _mm_set1_ps(1.0f)));
+  return _mm_and_ps(mask, _mm_div_ps(_mm_sub_ps(_mm_setzero_ps(), a), den));
+}
+// (sum of a, sum of b, sum of c, 0)
+inline __m128 sums3(__m128 a, __m128 b, __m128 c) {
+  __m128 d = _mm_setzero_ps();
+  _MM_TRANSPOSE4_PS(a, b, c, d);
+  return _mm_add_ps(_mm_add_ps(a, b), _mm_add_ps(c, d));
+}
+inline void cell_vertex(const int8_t* c, int pattern, const glm::ivec3& cell, float vs, float* pos,
+                        float* nrm) {
+  const __m128 lo = corners4(c, S), hi = corners4(c + SS, S);         // corners 0-3 and 4-7
+  const __m128 ax = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));  // 0 2 4 6
+  const __m128 bx = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));  // 1 3 5 7
+  const __m128 ay = _mm_movelh_ps(lo, hi);                            // 0 1 4 5
+  const __m128 by = _mm_movehl_ps(hi, lo);                            // 2 3 6 7
+  const __m128 dx = _mm_sub_ps(bx, ax), dy = _mm_sub_ps(by, ay), dz = _mm_sub_ps(hi, lo);
+  const __m128 t = sums3(crossing(ax, bx, dx), crossing(ay, by, dy), crossing(lo, hi, dz));
+  const __m128 g = sums3(dx, dy, dz);
+  const __m128 corner = _mm_cvtepi32_ps(_mm_set_epi32(0, cell.z, cell.y, cell.x));
+  const __m128 mean = _mm_mul_ps(_mm_add_ps(_mm_loadu_ps(kPatterns.fixed[pattern]), t),
+                                 _mm_set1_ps(kPatterns.inv_count[pattern]));
+  _mm_storeu_ps(pos, _mm_mul_ps(_mm_add_ps(corner, mean), _mm_set1_ps(vs)));
+  const __m128 g2 = _mm_mul_ps(g, g);
+  const __m128 len2 = _mm_add_ss(g2, _mm_add_ss(_mm_shuffle_ps(g2, g2, 1), _mm_movehl_ps(g2, g2)));
+  if (_mm_cvtss_f32(len2) > 0.0f) {
+    const __m128 inv = _mm_div_ss(_mm_set_ss(1.0f), _mm_sqrt_ss(len2));
+    _mm_storeu_ps(nrm, _mm_mul_ps(g, _mm_shuffle_ps(inv, inv, 0)));
+  } else {
+    _mm_storeu_ps(nrm, _mm_set_ps(0, 0, 1, 0));
+  }
+}
+#else
+inline void cell_vertex(const int8_t* c, int pattern, const glm::ivec3& cell, float vs, float* pos,
+                        float* nrm) {
+  float d[8];
+  for (int k = 0; k < 8; ++k) d[k] = c[(k & 1) + S * ((k >> 1) & 1) + SS * (k >> 2)];
+  float t[3] = {0, 0, 0}, g[3] = {0, 0, 0};
+  for (int e = 0; e < 12; ++e) {
+    const float a = d[kEdges[e][0]], b = d[kEdges[e][1]];
+    const int axis = e / 4;
+    g[axis] += b - a;
+    if ((a < 0) != (b < 0)) t[axis] += -a / (b - a);
+  }
+  const float inv = kPatterns.inv_count[pattern];
+  for (int k = 0; k < 3; ++k)
+    pos[k] = (static_cast<float>(cell[k]) + (kPatterns.fixed[pattern][k] + t[k]) * inv) * vs;
+  const float len2 = g[0] * g[0] + g[1] * g[1] + g[2] * g[2];
+  const float s = len2 > 0 ? 1.0f / std::sqrt(len2) : 0.0f;
+  for (int k = 0; k < 3; ++k) nrm[k] = len2 > 0 ? g[k] * s : (k == 1 ? 1.0f : 0.0f);
+}
+#endif
+
+// Each sign pattern's ground corners as a byte mask (0xff per ground corner).
+struct ByteMasks {
+  uint64_t m[256];
+  ByteMasks() {
+    for (int p = 0; p < 256; ++p) {
+      m[p] = 0;
+      for (int k = 0; k < 8; ++k)
+        if ((p >> k) & 1) m[p] |= uint64_t{0xff} << (8 * k);
+    }
+  }
+};
+const ByteMasks kGroundBytes;
+
+inline uint64_t textures8(const uint8_t* t) {
+  uint16_t a, b, c, d;
+  std::memcpy(&a, t, 2);
+  std::memcpy(&b, t + S, 2);
+  std::memcpy(&c, t + SS, 2);
+  std::memcpy(&d, t + SS + S, 2);
+  return uint64_t{a} | (uint64_t{b} << 16) | (uint64_t{c} << 32) | (uint64_t{d} << 48);
 }
 }  // namespace
 
 ChunkMeshData ChunkMesher::mesh(const PaddedSamples& s, glm::ivec3 chunk, float vs, int material_type) {
   ChunkMeshData out;
   out.chunk = chunk;
+  const int8_t* dist = s.distance.data();
+  const uint8_t* tex = s.texture.data();
   uint64_t masks[S * S];
   uint64_t any_ground = 0, all_ground = ~uint64_t{0};
-  constexpr uint64_t kRowBits = (uint64_t{1} << S) - 1;
   for (int r = 0; r < S * S; ++r) {
-    uint64_t m = sign_bits(&s.distance[static_cast<size_t>(r) * S]);
+    uint64_t m = sign_bits(dist + static_cast<size_t>(r) * S);
     masks[r] = m;
     any_ground |= m;
     all_ground &= m;
   }
   if (any_ground == 0 || (all_ground & kRowBits) == kRowBits) return out;
 
-  positions_.clear();
-  normals_.clear();
-  for (auto& w : weights_) w.clear();
-  indices_.clear();
-  pair_cell_.clear();
-  pair_tri_.clear();
-  for (auto& sl : slice_) sl.resize(C * C);
-
-  const int layers = material_type == 1 ? 8 : kMaxTextures;
-  const glm::ivec3 base = chunk * kChunkSize - 1;  // global voxel of padded sample 0
-  const glm::ivec3 gdims(C / kGridCellVoxels + 1);
-  auto cell_number = [&](int x, int y, int z) {
-    return static_cast<uint32_t>(x + gdims.x * (y + gdims.y * z));
-  };
-  static constexpr int kEdges[12][2] = {{0, 1}, {2, 3}, {4, 5}, {6, 7}, {0, 2}, {1, 3},
-                                        {4, 6}, {5, 7}, {0, 4}, {1, 5}, {2, 6}, {3, 7}};
-  static constexpr float kCorner[8][3] = {{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0},
-                                          {0, 0, 1}, {1, 0, 1}, {0, 1, 1}, {1, 1, 1}};
-
-  auto emit_quad = [&](int axis, int x, int y, int z, bool ground_first) {
-    // The four cells around the edge, wound so the front faces the air.
-    int32_t* cur = slice_[z & 1].data();
-    int32_t* prev = slice_[(z + 1) & 1].data();
-    uint32_t q[4];
-    if (axis == 0) {
-      q[0] = cur[y * C + x], q[1] = cur[(y - 1) * C + x], q[2] = prev[(y - 1) * C + x],
-      q[3] = prev[y * C + x];
-    } else if (axis == 1) {
-      q[0] = cur[y * C + x], q[1] = prev[y * C + x], q[2] = prev[y * C + x - 1], q[3] = cur[y * C + x - 1];
-    } else {
-      q[0] = cur[y * C + x], q[1] = cur[y * C + x - 1], q[2] = cur[(y - 1) * C + x - 1],
-      q[3] = cur[(y - 1) * C + x];
-    }
-    if (!ground_first) std::swap(q[1], q[3]);
-    const glm::vec3 &p0 = positions_[q[0]], &p1 = positions_[q[1]], &p2 = positions_[q[2]],
-                    &p3 = positions_[q[3]];
-    // Of the two diagonals take the one whose triangles bend least, so rims never fold over.
-    float sa = score(glm::cross(p1 - p0, p2 - p0), glm::cross(p2 - p0, p3 - p0));
-    float sb = score(glm::cross(p1 - p0, p3 - p0), glm::cross(p2 - p1, p3 - p1));
-    uint32_t t0 = static_cast<uint32_t>(indices_.size() / 3);
-    if (sa >= sb) {
-      indices_.insert(indices_.end(), {q[0], q[1], q[2], q[0], q[2], q[3]});
-    } else {
-      indices_.insert(indices_.end(), {q[0], q[1], q[3], q[1], q[2], q[3]});
-    }
-    // Grid cells the quad's 2x2 block of meshing cells touches.
-    int lo[3] = {x, y, z}, hi[3] = {x, y, z};
-    for (int k = 0; k < 3; ++k)
-      if (k != axis) lo[k] -= 1;
-    for (int cz = lo[2] / kGridCellVoxels; cz <= hi[2] / kGridCellVoxels; ++cz)
-      for (int cy = lo[1] / kGridCellVoxels; cy <= hi[1] / kGridCellVoxels; ++cy)
-        for (int cx = lo[0] / kGridCellVoxels; cx <= hi[0] / kGridCellVoxels; ++cx) {
-          uint32_t cn = cell_number(cx, cy, cz);
-          pair_cell_.push_back(cn), pair_tri_.push_back(t0);
-          pair_cell_.push_back(cn), pair_tri_.push_back(t0 + 1);
-        }
-  };
-
-  for (int z = 0; z < C; ++z) {
-    int32_t* cur = slice_[z & 1].data();
+  // Cells whose corners differ in sign, per (y, z) row; each gets one vertex, so their number sizes
+  // every per-vertex array exactly.
+  uint64_t change[C * C];
+  size_t nv = 0;
+  for (int z = 0; z < C; ++z)
     for (int y = 0; y < C; ++y) {
       uint64_t m00 = masks[y + S * z], m10 = masks[y + 1 + S * z], m01 = masks[y + S * (z + 1)],
                m11 = masks[y + 1 + S * (z + 1)];
       uint64_t any = m00 | m10 | m01 | m11, all = m00 & m10 & m01 & m11;
-      uint64_t change = ((any | (any >> 1)) & ~(all & (all >> 1))) & kCellBits;
-      while (change) {
-        int x = __builtin_ctzll(change);
-        change &= change - 1;
-        float v[8];
-        const int i0 = PaddedSamples::index(x, y, z);
-        static constexpr int kOff[8] = {0, 1, S, S + 1, S * S, S * S + 1, S * S + S, S * S + S + 1};
-        int pattern = 0;
-        for (int i = 0; i < 8; ++i) {
-          int8_t q = s.distance[static_cast<size_t>(i0 + kOff[i])];
-          v[i] = q;
-          pattern |= (q < 0 ? 1 : 0) << i;
+      uint64_t c = ((any | (any >> 1)) & ~(all & (all >> 1))) & kCellBits;
+      change[y + C * z] = c;
+      nv += bit_count(c);
+    }
+  if (nv == 0) return out;
+
+  const WeightChannels wc = weight_channels(material_type);
+  const int layers = wc.layers();
+  // One spare element each: a vertex is written as 4 floats.
+  std::vector<glm::vec3> positions(nv + 1), normals(nv + 1);
+  std::vector<glm::vec4> weights[4];
+  glm::vec4* wp[4] = {};
+  for (int k = 0; k < wc.count; ++k) {
+    weights[k].resize(nv);
+    wp[k] = weights[k].data();
+  }
+  constexpr int CC = C * C;
+  if (cell_vertex_.size() < static_cast<size_t>(CC * C)) cell_vertex_.resize(CC * C);
+  int32_t* vid = cell_vertex_.data();              // vertex of each cell that has one (others are never read)
+  const glm::ivec3 base = chunk * kChunkSize - 1;  // global voxel of padded sample 0
+
+  uint32_t v = 0;
+  for (int z = 0; z < C; ++z) {
+    for (int y = 0; y < C; ++y) {
+      uint64_t bits = change[y + C * z];
+      if (!bits) continue;
+      const uint64_t m00 = masks[y + S * z], m10 = masks[y + 1 + S * z], m01 = masks[y + S * (z + 1)],
+                     m11 = masks[y + 1 + S * (z + 1)];
+      const int row = PaddedSamples::index(0, y, z);
+      int32_t* row_vid = vid + C * y + CC * z;
+      while (bits) {
+        const int x = __builtin_ctzll(bits);
+        bits &= bits - 1;
+        const int pattern = static_cast<int>(((m00 >> x) & 3) | (((m10 >> x) & 3) << 2) |
+                                             (((m01 >> x) & 3) << 4) | (((m11 >> x) & 3) << 6));
+        cell_vertex(dist + row + x, pattern, glm::ivec3(base.x + x, base.y + y, base.z + z), vs,
+                    &positions[v].x, &normals[v].x);
+        // Texture weights: the share of the cell's ground corners per texture. Most cells have one
+        // texture; the weights start at 0, so that case writes a single 1.
+        const uint64_t t8 = textures8(tex + row + x);
+        const uint64_t ground = kGroundBytes.m[pattern];
+        const unsigned t0 =
+            static_cast<unsigned>((t8 >> (8 * __builtin_ctz(static_cast<unsigned>(pattern)))) & 0xff);
+        if (((t8 ^ (t0 * 0x0101010101010101ull)) & ground) == 0) {
+          const int l = std::min<int>(static_cast<int>(t0), layers - 1);
+          wp[l >> 2][v][l & 3] = 1.0f;
+        } else {
+          int count[kMaxTextures] = {};
+          for (unsigned b = static_cast<unsigned>(pattern); b; b &= b - 1)
+            ++count[std::min<int>(static_cast<int>((t8 >> (8 * __builtin_ctz(b))) & 0xff), layers - 1)];
+          const float share = 1.0f / static_cast<float>(kPatterns.solid[pattern]);
+          for (int l = 0; l < layers; ++l)
+            if (count[l]) wp[l >> 2][v][l & 3] = static_cast<float>(count[l]) * share;
         }
-        glm::vec3 acc(0.0f);
-        const int n = kCrossings.count[pattern];
-        for (int k = 0; k < n; ++k) {
-          const auto& e = kEdges[kCrossings.edges[pattern][k]];
-          float a = v[e[0]], b = v[e[1]];
-          float t = a / (a - b);
-          const float* ca = kCorner[e[0]];
-          const float* cb = kCorner[e[1]];
-          acc += glm::vec3(ca[0] + (cb[0] - ca[0]) * t, ca[1] + (cb[1] - ca[1]) * t,
-                           ca[2] + (cb[2] - ca[2]) * t);
-        }
-        acc /= static_cast<float>(n);
-        glm::vec3 pos = (glm::vec3(base + glm::ivec3(x, y, z)) + acc) * vs;
-        glm::vec3 g((v[1] - v[0]) + (v[3] - v[2]) + (v[5] - v[4]) + (v[7] - v[6]),
-                    (v[2] - v[0]) + (v[3] - v[1]) + (v[6] - v[4]) + (v[7] - v[5]),
-                    (v[4] - v[0]) + (v[5] - v[1]) + (v[6] - v[2]) + (v[7] - v[3]));
-        float gl = glm::dot(g, g);
-        glm::vec3 nrm = gl > 0 ? g / std::sqrt(gl) : glm::vec3(0, 1, 0);
-        float w[kMaxTextures] = {};
-        const int solid = __builtin_popcount(static_cast<unsigned>(pattern));
-        for (int bits = pattern; bits; bits &= bits - 1) {
-          int i = __builtin_ctz(static_cast<unsigned>(bits));
-          w[std::min<int>(s.texture[static_cast<size_t>(i0 + kOff[i])], layers - 1)] += 1.0f;
-        }
-        float inv = 1.0f / static_cast<float>(solid);
-        cur[y * C + x] = static_cast<int32_t>(positions_.size());
-        positions_.push_back(pos);
-        normals_.push_back(nrm);
-        for (int k = 0; k < 4; ++k)
-          weights_[k].emplace_back(w[4 * k] * inv, w[4 * k + 1] * inv, w[4 * k + 2] * inv,
-                                   w[4 * k + 3] * inv);
-        // Edges leaving this cell's first corner belong to this chunk when that corner is one of its
-        // own voxels (padded 1..32); the three other cells of each edge are already numbered.
-        if (x >= 1 && y >= 1 && z >= 1 && x <= kChunkSize && y <= kChunkSize && z <= kChunkSize) {
-          bool g0 = pattern & 1;
-          if (g0 != ((pattern >> 1) & 1)) emit_quad(0, x, y, z, g0);
-          if (g0 != ((pattern >> 2) & 1)) emit_quad(1, x, y, z, g0);
-          if (g0 != ((pattern >> 4) & 1)) emit_quad(2, x, y, z, g0);
-        }
+        row_vid[x] = static_cast<int32_t>(v);
+        ++v;
       }
     }
   }
-  if (indices_.empty()) return out;
+
+  // Quads: one around every edge whose ends differ in sign and whose first end is one of the chunk's
+  // own voxels (padded 1..32), found from the sign rows; the four cells around such an edge all have
+  // vertices. A quad lies in at most four grid cells; the scratch is sized for three quads per cell.
+  constexpr int kGrid = C / kGridCellVoxels + 1;  // grid cells per axis
+  constexpr size_t kCells = static_cast<size_t>(kGrid) * kGrid * kGrid;
+  constexpr uint32_t kStep[3] = {1, kGrid, kGrid * kGrid};
+  constexpr uint64_t kOwn = ((uint64_t{1} << kChunkSize) - 1) << 1;
+  if (quad_scratch_.size() < nv * 3 * 6) quad_scratch_.resize(nv * 3 * 6);
+  if (pair_.size() < nv * 3 * 4 + 4) {
+    pair_.resize(nv * 3 * 4 + 4);
+    pair_quad_.resize(nv * 3 * 4 + 4);
+  }
+  fill_.assign(kCells, 0);  // triangles per grid cell so far
+  uint32_t* ip = quad_scratch_.data();
+  uint32_t* pp = pair_.data();
+  uint32_t* pq = pair_quad_.data();
+  uint32_t* per_cell = fill_.data();
+  uint32_t quads = 0;
+  const glm::vec3* pos = positions.data();
+
+  // `o1`..`o3`: the other three cells around the edge, relative to cell (x, y, z), in winding order
+  // for ground at the edge's first end.
+  auto emit = [&]<int kAxis>(uint64_t edges, uint64_t ground, int y, int z, int o1, int o2, int o3) {
+    const int32_t* cv = vid + C * y + CC * z;
+    constexpr int kA = kAxis == 0 ? 1 : 0, kB = kAxis == 2 ? 1 : 2;  // the two other axes
+    while (edges) {
+      const int x = __builtin_ctzll(edges);
+      edges &= edges - 1;
+      uint32_t q0 = static_cast<uint32_t>(cv[x]), q1 = static_cast<uint32_t>(cv[x + o1]),
+               q2 = static_cast<uint32_t>(cv[x + o2]), q3 = static_cast<uint32_t>(cv[x + o3]);
+      if (!((ground >> x) & 1)) std::swap(q1, q3);  // front faces the air
+      // Of the two diagonals take the one whose triangles bend least, so rims never fold over.
+      const bool d02 = first_diagonal(pos[q0], pos[q1], pos[q2], pos[q3]);
+      ip[0] = q0, ip[1] = q1, ip[2] = d02 ? q2 : q3, ip[3] = d02 ? q0 : q1, ip[4] = q2, ip[5] = q3;
+      ip += 6;
+      // Off the edge's own axis the quad reaches one meshing cell down, which is the grid cell below
+      // when that coordinate is even. Each entry keeps its cell and its place in that cell's list.
+      const int c[3] = {x, y, z};
+      const uint32_t top = static_cast<uint32_t>((x >> 1) + kGrid * ((y >> 1) + kGrid * (z >> 1)));
+      const uint32_t da = (c[kA] & 1) ? 0 : kStep[kA];
+      const uint32_t db = (c[kB] & 1) ? 0 : kStep[kB];
+      uint32_t cells[4] = {top, top - da, top - db, top - da - db};
+      const int n = 1 + (da != 0) + (db != 0) + ((da != 0) & (db != 0));
+      if (n == 2 && da == 0) cells[1] = cells[2];
+      for (int k = 0; k < n; ++k) {
+        const uint32_t rank = per_cell[cells[k]];
+        per_cell[cells[k]] = rank + 2;
+        pp[k] = cells[k] | (rank << 16);
+        pq[k] = quads;
+      }
+      pp += n;
+      pq += n;
+      ++quads;
+    }
+  };
+  for (int z = 1; z <= kChunkSize; ++z)
+    for (int y = 1; y <= kChunkSize; ++y) {
+      const uint64_t m = masks[y + S * z];
+      if (const uint64_t e = (m ^ (m >> 1)) & kOwn) emit.operator()<0>(e, m, y, z, -C, -C - CC, -CC);
+      if (const uint64_t e = (m ^ masks[y + 1 + S * z]) & kOwn)
+        emit.operator()<1>(e, m, y, z, -CC, -CC - 1, -1);
+      if (const uint64_t e = (m ^ masks[y + S * (z + 1)]) & kOwn)
+        emit.operator()<2>(e, m, y, z, -1, -C - 1, -C);
+    }
+  if (quads == 0) return out;
+  positions.resize(nv);
+  normals.resize(nv);
+  glm::vec3 lo_bound = positions[0], hi_bound = positions[0];
+  for (const auto& p : positions) {
+    lo_bound = glm::min(lo_bound, p);
+    hi_bound = glm::max(hi_bound, p);
+  }
 
   auto grid = std::make_shared<TriangleGrid>();
-  grid->positions = positions_;
-  grid->indices = indices_;
+  grid->positions = positions;
+  grid->indices.assign(quad_scratch_.data(), ip);
   grid->cell_size = vs * kGridCellVoxels;
   grid->origin = glm::vec3(base) * vs;
-  grid->dims = gdims;
-  size_t ncells = static_cast<size_t>(gdims.x) * gdims.y * gdims.z;
-  grid->cell_start.assign(ncells + 1, 0);
-  for (uint32_t c : pair_cell_) ++grid->cell_start[c + 1];
-  for (size_t i = 1; i <= ncells; ++i) grid->cell_start[i] += grid->cell_start[i - 1];
-  grid->cell_triangles.resize(pair_tri_.size());
-  {
-    std::vector<uint32_t> fill(grid->cell_start.begin(), grid->cell_start.end() - 1);
-    for (size_t i = 0; i < pair_cell_.size(); ++i) grid->cell_triangles[fill[pair_cell_[i]]++] = pair_tri_[i];
+  grid->dims = glm::ivec3(kGrid);
+  // Each cell's list starts after those of the cells before it; every entry already knows its place.
+  auto& start = grid->cell_start;
+  start.resize(kCells + 1);
+  start[0] = 0;
+  for (size_t i = 0; i < kCells; ++i) start[i + 1] = start[i] + per_cell[i];
+  grid->cell_triangles.resize(start[kCells]);
+  uint32_t* list = grid->cell_triangles.data();
+  const size_t pairs = static_cast<size_t>(pp - pair_.data());
+  for (size_t i = 0; i < pairs; ++i) {
+    const uint32_t k = start[pair_[i] & 0xffff] + (pair_[i] >> 16);
+    list[k] = 2 * pair_quad_[i];
+    list[k + 1] = 2 * pair_quad_[i] + 1;
   }
-  grid->bounds_min = grid->bounds_max = positions_[0];
-  for (auto& p : positions_) {
-    grid->bounds_min = glm::min(grid->bounds_min, p);
-    grid->bounds_max = glm::max(grid->bounds_max, p);
-  }
+  grid->bounds_min = lo_bound;
+  grid->bounds_max = hi_bound;
 
   auto mesh = std::make_shared<Mesh>();
   mesh->name = "Chunk";
-  std::vector<glm::vec2> uv0(positions_.size());
-  for (size_t i = 0; i < positions_.size(); ++i) uv0[i] = glm::vec2(positions_[i].x, positions_[i].z) * 0.5f;
-  WeightChannels wc = weight_channels(material_type);
+  std::vector<glm::vec4> uv0(nv);
+  for (size_t i = 0; i < nv; ++i) uv0[i] = glm::vec4(positions[i].x * 0.5f, positions[i].z * 0.5f, 0, 0);
   std::vector<glm::vec4> tangents;
   if (wc.uv[3] < 0 && wc.count == 4) {
-    tangents = weights_[3];
+    tangents = std::move(weights[3]);
   } else {
-    tangents.resize(normals_.size());
-    for (size_t i = 0; i < normals_.size(); ++i) {
-      glm::vec3 t = glm::vec3(1, 0, 0) - normals_[i] * normals_[i].x;
+    tangents.resize(nv);
+    for (size_t i = 0; i < nv; ++i) {
+      glm::vec3 t = glm::vec3(1, 0, 0) - normals[i] * normals[i].x;
       float l = glm::dot(t, t);
-      t = l > 1e-8f ? t / std::sqrt(l) : glm::vec3(0, 0, 1);
+      t = l > 1e-8f ? t * (1.0f / std::sqrt(l)) : glm::vec3(0, 0, 1);
       tangents[i] = glm::vec4(t, 1.0f);
     }
   }
-  mesh->set_uvs(0, uv0);
+  mesh->adopt_uvs(0, std::move(uv0), 2);
   for (int i = 0; i < wc.count; ++i)
-    if (wc.uv[i] >= 0) mesh->set_uvs(wc.uv[i], weights_[i]);
-  mesh->set_vertices(positions_);
-  mesh->set_normals(normals_);
+    if (wc.uv[i] >= 0) mesh->adopt_uvs(wc.uv[i], std::move(weights[i]), 4);
+  mesh->set_vertices(std::move(positions));
+  mesh->set_normals(std::move(normals));
   mesh->set_tangents(std::move(tangents));
-  mesh->set_triangles(indices_, 0);
+  mesh->set_triangles(std::vector<uint32_t>(grid->indices), 0);
   out.mesh = std::move(mesh);
   out.grid = std::move(grid);
   return out;

@@ -46,11 +46,10 @@ class ChunkMesher {
   ChunkMeshData mesh(const PaddedSamples& samples, glm::ivec3 chunk, float voxel_size, int material_type);
 
  private:
-  std::vector<glm::vec3> positions_, normals_;
-  std::vector<glm::vec4> weights_[4];
-  std::vector<uint32_t> indices_;
-  std::vector<uint32_t> pair_cell_, pair_tri_;
-  std::vector<int32_t> slice_[2];
+  // Scratch reused between calls: the vertex of each cell, the quads' indices, and the grid entries
+  // (cell and place in its list; quad) with the running count per grid cell.
+  std::vector<int32_t> cell_vertex_;
+  std::vector<uint32_t> quad_scratch_, pair_, pair_quad_, fill_;
 };
 
 }  // namespace dd
