@@ -99,15 +99,45 @@ const PatternTable kPatterns;
 // Whether splitting quad p0..p3 along p0-p2 bends the surface no more than along p1-p3: compares the
 // cosines between the two triangles' normals without a square root (x|x| keeps the order). With
 // e_k = p_k - p0 the four normals need three cross products: (p2-p1)x(p3-p1) = a1 + a2 - b1.
-inline bool first_diagonal(const glm::vec3& p0, const glm::vec3& p1, const glm::vec3& p2,
-                           const glm::vec3& p3) {
-  const glm::vec3 e1 = p1 - p0, e2 = p2 - p0, e3 = p3 - p0;
-  const glm::vec3 a1 = glm::cross(e1, e2), a2 = glm::cross(e2, e3), b1 = glm::cross(e1, e3);
-  const glm::vec3 b2 = a1 + a2 - b1;
-  const float da = glm::dot(a1, a2), la = glm::dot(a1, a1) * glm::dot(a2, a2) + 1e-30f;
-  const float db = glm::dot(b1, b2), lb = glm::dot(b1, b1) * glm::dot(b2, b2) + 1e-30f;
+inline bool bends_less(float da, float la1, float la2, float db, float lb1, float lb2) {
+  const float la = la1 * la2 + 1e-30f, lb = lb1 * lb2 + 1e-30f;
   return da * std::abs(da) * lb >= db * std::abs(db) * la;
 }
+#if defined(__SSE2__)
+inline __m128 cross4(__m128 a, __m128 b) {
+  // a x b = (a * b.yzx - a.yzx * b).yzx
+  const __m128 a_yzx = _mm_shuffle_ps(a, a, _MM_SHUFFLE(3, 0, 2, 1));
+  const __m128 b_yzx = _mm_shuffle_ps(b, b, _MM_SHUFFLE(3, 0, 2, 1));
+  const __m128 c = _mm_sub_ps(_mm_mul_ps(a, b_yzx), _mm_mul_ps(a_yzx, b));
+  return _mm_shuffle_ps(c, c, _MM_SHUFFLE(3, 0, 2, 1));
+}
+// The positions are read as 4 floats (the array keeps one spare element); the 4th lane is masked off.
+inline bool first_diagonal(const glm::vec3* pos, uint32_t q0, uint32_t q1, uint32_t q2, uint32_t q3) {
+  const __m128 xyz = _mm_castsi128_ps(_mm_set_epi32(0, -1, -1, -1));
+  const __m128 p0 = _mm_loadu_ps(&pos[q0].x);
+  const __m128 e1 = _mm_and_ps(xyz, _mm_sub_ps(_mm_loadu_ps(&pos[q1].x), p0));
+  const __m128 e2 = _mm_and_ps(xyz, _mm_sub_ps(_mm_loadu_ps(&pos[q2].x), p0));
+  const __m128 e3 = _mm_and_ps(xyz, _mm_sub_ps(_mm_loadu_ps(&pos[q3].x), p0));
+  const __m128 a1 = cross4(e1, e2), a2 = cross4(e2, e3), b1 = cross4(e1, e3);
+  const __m128 b2 = _mm_sub_ps(_mm_add_ps(a1, a2), b1);
+  __m128 r0 = _mm_mul_ps(a1, a2), r1 = _mm_mul_ps(a1, a1), r2 = _mm_mul_ps(a2, a2), r3 = _mm_mul_ps(b1, b2);
+  _MM_TRANSPOSE4_PS(r0, r1, r2, r3);
+  alignas(16) float d[4], l[4];
+  _mm_store_ps(d, _mm_add_ps(_mm_add_ps(r0, r1), _mm_add_ps(r2, r3)));  // da, |a1|^2, |a2|^2, db
+  __m128 u0 = _mm_mul_ps(b1, b1), u1 = _mm_mul_ps(b2, b2), u2 = _mm_setzero_ps(), u3 = _mm_setzero_ps();
+  _MM_TRANSPOSE4_PS(u0, u1, u2, u3);
+  _mm_store_ps(l, _mm_add_ps(_mm_add_ps(u0, u1), _mm_add_ps(u2, u3)));  // |b1|^2, |b2|^2
+  return bends_less(d[0], d[1], d[2], d[3], l[0], l[1]);
+}
+#else
+inline bool first_diagonal(const glm::vec3* pos, uint32_t q0, uint32_t q1, uint32_t q2, uint32_t q3) {
+  const glm::vec3 e1 = pos[q1] - pos[q0], e2 = pos[q2] - pos[q0], e3 = pos[q3] - pos[q0];
+  const glm::vec3 a1 = glm::cross(e1, e2), a2 = glm::cross(e2, e3), b1 = glm::cross(e1, e3);
+  const glm::vec3 b2 = a1 + a2 - b1;
+  return bends_less(glm::dot(a1, a2), glm::dot(a1, a1), glm::dot(a2, a2), glm::dot(b1, b2), glm::dot(b1, b1),
+                    glm::dot(b2, b2));
+}
+#endif
 
 // One cell's vertex (the mean of the points where the surface crosses its edges, in metres) and unit
 // normal (the distance gradient) from its eight corner distances; `c` points at corner 0 in the
@@ -180,6 +210,26 @@ inline void cell_vertex(const int8_t* c, int pattern, const glm::ivec3& cell, fl
   for (int k = 0; k < 3; ++k) nrm[k] = len2 > 0 ? g[k] * s : (k == 1 ? 1.0f : 0.0f);
 }
 #endif
+
+// Box of n >= 1 positions (read as 4 floats: the array keeps one spare element).
+inline void bounds(const glm::vec3* p, size_t n, glm::vec3& lo, glm::vec3& hi) {
+#if defined(__SSE2__)
+  __m128 a = _mm_loadu_ps(&p[0].x), b = a;
+  for (size_t i = 1; i < n; ++i) {
+    const __m128 q = _mm_loadu_ps(&p[i].x);
+    a = _mm_min_ps(a, q);
+    b = _mm_max_ps(b, q);
+  }
+  alignas(16) float fa[4], fb[4];
+  _mm_store_ps(fa, a);
+  _mm_store_ps(fb, b);
+  lo = glm::vec3(fa[0], fa[1], fa[2]);
+  hi = glm::vec3(fb[0], fb[1], fb[2]);
+#else
+  lo = hi = p[0];
+  for (size_t i = 1; i < n; ++i) lo = glm::min(lo, p[i]), hi = glm::max(hi, p[i]);
+#endif
+}
 
 // Each sign pattern's ground corners as a byte mask (0xff per ground corner).
 struct ByteMasks {
@@ -320,7 +370,7 @@ ChunkMeshData ChunkMesher::mesh(const PaddedSamples& s, glm::ivec3 chunk, float 
                q2 = static_cast<uint32_t>(cv[x + o2]), q3 = static_cast<uint32_t>(cv[x + o3]);
       if (!((ground >> x) & 1)) std::swap(q1, q3);  // front faces the air
       // Of the two diagonals take the one whose triangles bend least, so rims never fold over.
-      const bool d02 = first_diagonal(pos[q0], pos[q1], pos[q2], pos[q3]);
+      const bool d02 = first_diagonal(pos, q0, q1, q2, q3);
       ip[0] = q0, ip[1] = q1, ip[2] = d02 ? q2 : q3, ip[3] = d02 ? q0 : q1, ip[4] = q2, ip[5] = q3;
       ip += 6;
       // Off the edge's own axis the quad reaches one meshing cell down, which is the grid cell below
@@ -353,13 +403,10 @@ ChunkMeshData ChunkMesher::mesh(const PaddedSamples& s, glm::ivec3 chunk, float 
         emit.operator()<2>(e, m, y, z, -1, -C - 1, -C);
     }
   if (quads == 0) return out;
+  glm::vec3 lo_bound, hi_bound;
+  bounds(positions.data(), nv, lo_bound, hi_bound);
   positions.resize(nv);
   normals.resize(nv);
-  glm::vec3 lo_bound = positions[0], hi_bound = positions[0];
-  for (const auto& p : positions) {
-    lo_bound = glm::min(lo_bound, p);
-    hi_bound = glm::max(hi_bound, p);
-  }
 
   auto grid = std::make_shared<TriangleGrid>();
   grid->positions = positions;
@@ -385,8 +432,9 @@ ChunkMeshData ChunkMesher::mesh(const PaddedSamples& s, glm::ivec3 chunk, float 
 
   auto mesh = std::make_shared<Mesh>();
   mesh->name = "Chunk";
-  std::vector<glm::vec4> uv0(nv);
-  for (size_t i = 0; i < nv; ++i) uv0[i] = glm::vec4(positions[i].x * 0.5f, positions[i].z * 0.5f, 0, 0);
+  std::vector<glm::vec4> uv0;
+  uv0.reserve(nv);
+  for (const auto& p : positions) uv0.emplace_back(p.x * 0.5f, p.z * 0.5f, 0, 0);
   std::vector<glm::vec4> tangents;
   if (wc.uv[3] < 0 && wc.count == 4) {
     tangents = std::move(weights[3]);
