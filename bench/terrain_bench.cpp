@@ -54,10 +54,11 @@ struct GameTerrain {
   std::unique_ptr<Engine> engine;
   TerrainDigService* service = nullptr;
   HeightTerrain* height = nullptr;
-  explicit GameTerrain(const std::filesystem::path* reuse = nullptr) {
+  explicit GameTerrain(const std::filesystem::path* reuse = nullptr, bool headless = true) {
     Log::set_stderr(false);
     EngineConfig cfg;
     cfg.data_dir = reuse ? *reuse : dir.path;
+    cfg.headless = headless;
     engine = std::make_unique<Engine>(cfg);
     engine->scenes().add({"Game",
                           [](Scene& s) {
@@ -160,7 +161,9 @@ void BM_DigSync(benchmark::State& state, float size) {
 }
 
 void BM_DigQueuedFrame(benchmark::State& state) {
-  auto& g = shared_game();
+  // As in the window: a headless run's swap step waits for the workers so runs repeat, which would
+  // put the whole dig into the frame.
+  static GameTerrain g(nullptr, false);
   auto pts = g.dig_points(1024, 1.5f, 99);
   std::vector<double> frame_us, swap_us;
   size_t i = 0;

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <set>
 
 namespace dd {
@@ -24,21 +25,18 @@ struct BrushShape {
   float size, height;
   bool down;
   float cone_cos;
-  float operator()(glm::vec3 q) const {
-    switch (type) {
-      case BrushType::Cube: {
-        glm::vec3 a = glm::abs(q);
-        return std::max(a.x, std::max(a.y, a.z)) - size;
-      }
-      case BrushType::Stalagmite: {
-        float y = down ? -q.y : q.y;
-        float radial = std::sqrt(q.x * q.x + q.z * q.z);
-        float side = height > 0 ? (radial - size * (1.0f - y / height)) * cone_cos : radial - size;
-        return std::max(std::max(-y, y - height), side);
-      }
-      case BrushType::Sphere:
-      default:
-        return glm::length(q) - size;
+  template <BrushType kBrush>
+  float at(glm::vec3 q) const {
+    if constexpr (kBrush == BrushType::Cube) {
+      glm::vec3 a = glm::abs(q);
+      return std::max(a.x, std::max(a.y, a.z)) - size;
+    } else if constexpr (kBrush == BrushType::Stalagmite) {
+      float y = down ? -q.y : q.y;
+      float radial = std::sqrt(q.x * q.x + q.z * q.z);
+      float side = height > 0 ? (radial - size * (1.0f - y / height)) * cone_cos : radial - size;
+      return std::max(std::max(-y, y - height), side);
+    } else {
+      return glm::length(q) - size;
     }
   }
   void bounds(glm::vec3& lo, glm::vec3& hi) const {
@@ -51,10 +49,88 @@ struct BrushShape {
   }
 };
 
-inline float smooth_max(float a, float b, float k) {
-  if (k <= 0) return std::max(a, b);
-  float h = std::max(k - std::abs(a - b), 0.0f) / k;
+// max(a, b) rounded over a width k (k <= 0: plain max). `k_div` is k, or 1 when k <= 0 (then the
+// rounding term is 0): the same arithmetic either way, without a branch in the voxel loops.
+inline float smooth_max(float a, float b, float k, float k_div) {
+  float h = std::max(k - std::abs(a - b), 0.0f) / k_div;
   return std::max(a, b) + h * h * k * 0.25f;
+}
+
+// What an edit needs per voxel, fixed for the whole edit.
+struct EditParams {
+  BrushShape shape;
+  glm::vec3 point;
+  float vs, rim, rim_div, paint_reach;
+  uint8_t texture;
+};
+
+// The voxels of one chunk inside [l0, l1] (chunk-local), a row of x at a time: the new values are
+// worked out for the whole row first (a loop the compiler can vectorise; brush and action are fixed
+// per instantiation), then compared with the old ones. A uniform chunk becomes mixed only when a
+// voxel really changes. Returns the box of changed voxels in chmin / chmax (chmax.x < 0: none).
+template <BrushType kBrush, ActionType kAction>
+void edit_chunk(VoxelChunk& ch, glm::ivec3 c, glm::ivec3 l0, glm::ivec3 l1, const EditParams& e,
+                glm::ivec3& chmin, glm::ivec3& chmax) {
+  int8_t uniform_d[kChunkSize];
+  uint8_t uniform_t[kChunkSize];
+  std::memset(uniform_d, ch.uniform_distance(), kChunkSize);
+  std::memset(uniform_t, ch.uniform_texture(), kChunkSize);
+  int8_t nd[kChunkSize];
+  uint8_t nt[kChunkSize];
+  const float to_metres = e.vs / kDistanceSteps;
+  const glm::ivec3 g0 = c * kChunkSize;
+  for (int z = l0.z; z <= l1.z; ++z)
+    for (int y = l0.y; y <= l1.y; ++y) {
+      const int row = voxel_index(0, y, z);
+      const int8_t* sd = ch.uniform() ? uniform_d : ch.distances() + row;
+      const uint8_t* st = ch.uniform() ? uniform_t : ch.textures() + row;
+      const float py = static_cast<float>(g0.y + y) * e.vs - e.point.y;
+      const float pz = static_cast<float>(g0.z + z) * e.vs - e.point.z;
+      for (int x = l0.x; x <= l1.x; ++x) {
+        const glm::vec3 q(static_cast<float>(g0.x + x) * e.vs - e.point.x, py, pz);
+        const float b = e.shape.at<kBrush>(q);
+        const int8_t d0 = sd[x];
+        const float dm = static_cast<float>(d0) * to_metres;
+        int8_t d1 = d0;
+        uint8_t t1 = st[x];
+        if constexpr (kAction == ActionType::Dig) {
+          d1 = quantise_distance(smooth_max(dm, -b, e.rim, e.rim_div) / e.vs);
+        } else if constexpr (kAction == ActionType::Add) {
+          d1 = quantise_distance(-smooth_max(-dm, -b, e.rim, e.rim_div) / e.vs);
+          t1 = d0 >= 0 && d1 < 0 ? e.texture : t1;
+        } else {
+          t1 = d0 < 0 && b <= e.paint_reach ? e.texture : t1;
+        }
+        nd[x] = d1;
+        nt[x] = t1;
+      }
+      int first = -1, last = -1;
+      for (int x = l0.x; x <= l1.x; ++x)
+        if (nd[x] != sd[x] || nt[x] != st[x]) {
+          if (first < 0) first = x;
+          last = x;
+        }
+      if (first < 0) continue;
+      ch.make_dense();
+      std::memcpy(ch.distances() + row + first, nd + first, static_cast<size_t>(last - first + 1));
+      std::memcpy(ch.textures() + row + first, nt + first, static_cast<size_t>(last - first + 1));
+      chmin = glm::min(chmin, glm::ivec3(first, y, z));
+      chmax = glm::max(chmax, glm::ivec3(last, y, z));
+    }
+}
+
+template <BrushType kBrush>
+void edit_chunk_for(ActionType a, VoxelChunk& ch, glm::ivec3 c, glm::ivec3 l0, glm::ivec3 l1,
+                    const EditParams& e, glm::ivec3& chmin, glm::ivec3& chmax) {
+  switch (a) {
+    case ActionType::Dig:
+      return edit_chunk<kBrush, ActionType::Dig>(ch, c, l0, l1, e, chmin, chmax);
+    case ActionType::Add:
+      return edit_chunk<kBrush, ActionType::Add>(ch, c, l0, l1, e, chmin, chmax);
+    case ActionType::Paint:
+    default:
+      return edit_chunk<kBrush, ActionType::Paint>(ch, c, l0, l1, e, chmin, chmax);
+  }
 }
 
 }  // namespace
@@ -81,8 +157,13 @@ EditResult apply_modification(VoxelVolume& vol, const Modification& m) {
   glm::ivec3 lo(flo), hi(fhi);
   if (lo.x > hi.x || lo.y > hi.y || lo.z > hi.z) return res;
 
-  const float paint_reach =
-      m.opacity_is_target ? (m.opacity >= 0.5f ? 0.0f : -1.0f) : -(1.0f - hardness) * m.size;
+  EditParams e{shape,
+               m.point,
+               vs,
+               rim,
+               rim > 0 ? rim : 1.0f,
+               m.opacity_is_target ? (m.opacity >= 0.5f ? 0.0f : -1.0f) : -(1.0f - hardness) * m.size,
+               static_cast<uint8_t>(texture)};
   std::set<int> remesh;
   const glm::ivec3 clo = lo / kChunkSize, chi = hi / kChunkSize;
   for (int cz = clo.z; cz <= chi.z; ++cz)
@@ -93,40 +174,18 @@ EditResult apply_modification(VoxelVolume& vol, const Modification& m) {
         glm::ivec3 l0 = glm::max(lo - c * kChunkSize, glm::ivec3(0));
         glm::ivec3 l1 = glm::min(hi - c * kChunkSize, glm::ivec3(kChunkSize - 1));
         glm::ivec3 chmin(kChunkSize), chmax(-1);
-        bool dense = !ch.uniform();
-        for (int z = l0.z; z <= l1.z; ++z)
-          for (int y = l0.y; y <= l1.y; ++y)
-            for (int x = l0.x; x <= l1.x; ++x) {
-              int i = voxel_index(x, y, z);
-              int8_t d0 = ch.distance(i);
-              uint8_t t0 = ch.texture(i);
-              glm::vec3 p = glm::vec3(c * kChunkSize + glm::ivec3(x, y, z)) * vs;
-              float b = shape(p - m.point);
-              int8_t d1 = d0;
-              uint8_t t1 = t0;
-              float dm = distance_voxels(d0) * vs;
-              switch (m.action) {
-                case ActionType::Dig:
-                  d1 = quantise_distance(smooth_max(dm, -b, rim) / vs);
-                  break;
-                case ActionType::Add:
-                  d1 = quantise_distance(-smooth_max(-dm, -b, rim) / vs);
-                  if (d0 >= 0 && d1 < 0) t1 = static_cast<uint8_t>(texture);
-                  break;
-                case ActionType::Paint:
-                  if (d0 < 0 && b <= paint_reach) t1 = static_cast<uint8_t>(texture);
-                  break;
-              }
-              if (d1 == d0 && t1 == t0) continue;
-              if (!dense) {
-                ch.make_dense();
-                dense = true;
-              }
-              ch.distances()[i] = d1;
-              ch.textures()[i] = t1;
-              chmin = glm::min(chmin, glm::ivec3(x, y, z));
-              chmax = glm::max(chmax, glm::ivec3(x, y, z));
-            }
+        switch (m.brush) {
+          case BrushType::Cube:
+            edit_chunk_for<BrushType::Cube>(m.action, ch, c, l0, l1, e, chmin, chmax);
+            break;
+          case BrushType::Stalagmite:
+            edit_chunk_for<BrushType::Stalagmite>(m.action, ch, c, l0, l1, e, chmin, chmax);
+            break;
+          case BrushType::Sphere:
+          default:
+            edit_chunk_for<BrushType::Sphere>(m.action, ch, c, l0, l1, e, chmin, chmax);
+            break;
+        }
         if (chmax.x < 0) continue;
         if (l0 == glm::ivec3(0) && l1 == glm::ivec3(kChunkSize - 1)) ch.try_compact();
         vol.set_modified(c, true);

@@ -5,6 +5,7 @@
 #include <condition_variable>
 #include <mutex>
 #include <set>
+#include <thread>
 
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
@@ -132,30 +133,50 @@ bool TerrainDigService::accept(const Modification& m) {
 
 namespace {
 // Chunks to mesh after an edit. Whoever takes part (the editing thread, and for an immediate edit the
-// workers too) takes the next chunk until none is left.
+// workers too) takes the next chunk until none is left. The editing thread never waits for a worker
+// that the system has put to sleep halfway through a chunk: once nothing is left to take it meshes the
+// unfinished chunks as well, and whichever copy finishes first is kept (the samples are read-only).
 struct MeshWork {
+  enum : uint8_t { kFree, kTaken, kWriting, kDone };
   std::vector<glm::ivec3> chunks;
   std::vector<std::unique_ptr<PaddedSamples>> samples;
   std::vector<ChunkMeshData> out;
+  std::unique_ptr<std::atomic<uint8_t>[]> state;
   float voxel_size = 0.25f;
   int material_type = 0;
-  std::atomic<size_t> next{0}, done{0};
-  std::mutex mutex;
-  std::condition_variable finished;
+  std::atomic<size_t> next{0};
 
-  void run() {
+  void prepare() {
+    out.resize(chunks.size());
+    state = std::make_unique<std::atomic<uint8_t>[]>(chunks.size());
+    for (size_t i = 0; i < chunks.size(); ++i) state[i].store(kFree, std::memory_order_relaxed);
+  }
+  void mesh(size_t i) {
     thread_local ChunkMesher mesher;
+    ChunkMeshData m = mesher.mesh(*samples[i], chunks[i], voxel_size, material_type);
+    uint8_t taken = kTaken;
+    if (!state[i].compare_exchange_strong(taken, kWriting, std::memory_order_acq_rel)) return;  // beaten
+    out[i] = std::move(m);
+    state[i].store(kDone, std::memory_order_release);
+  }
+  void run() {
     for (size_t i; (i = next++) < chunks.size();) {
-      out[i] = mesher.mesh(*samples[i], chunks[i], voxel_size, material_type);
-      if (++done == chunks.size()) {
-        std::lock_guard lock(mutex);
-        finished.notify_all();
-      }
+      uint8_t free = kFree;  // the editing thread may have taken it already
+      if (state[i].compare_exchange_strong(free, kTaken, std::memory_order_acq_rel)) mesh(i);
     }
   }
-  void wait() {
-    std::unique_lock lock(mutex);
-    finished.wait(lock, [this] { return done.load() == chunks.size(); });
+  // The editing thread: its share, then every chunk a worker has not finished, then the (short) wait
+  // for copies being handed over.
+  void run_and_finish() {
+    run();
+    for (size_t i = 0; i < chunks.size(); ++i)
+      if (state[i].load(std::memory_order_acquire) <= kTaken) {
+        uint8_t free = kFree;
+        state[i].compare_exchange_strong(free, kTaken, std::memory_order_acq_rel);
+        mesh(i);
+      }
+    for (size_t i = 0; i < chunks.size(); ++i)
+      while (state[i].load(std::memory_order_acquire) != kDone) std::this_thread::yield();
   }
 };
 }  // namespace
@@ -179,7 +200,7 @@ TerrainDigService::Batch TerrainDigService::edit_and_mesh(const Modification& m,
     local.point -= shape_.origin;
     EditResult r = apply_modification(core_->volume, local);
     for (auto c : r.remesh) {
-      auto s = std::make_unique<PaddedSamples>();
+      auto s = std::make_unique_for_overwrite<PaddedSamples>();  // gather writes every sample
       if (core_->volume.gather(c, *s)) {
         work->chunks.push_back(c);
         work->samples.push_back(std::move(s));
@@ -189,15 +210,14 @@ TerrainDigService::Batch TerrainDigService::edit_and_mesh(const Modification& m,
     }
   }
   core_->turn.notify_all();
-  work->out.resize(work->chunks.size());
+  work->prepare();
   core_->last_meshed.store(work->chunks.size());
   // An immediate edit spreads its chunks over the workers as well; they find nothing left to do if
   // this thread got there first.
   if (helpers)
     for (size_t k = 1; k < work->chunks.size() && static_cast<int>(k) <= core_->workers->thread_count(); ++k)
       core_->workers->queue_front([work] { work->run(); });
-  work->run();
-  work->wait();
+  work->run_and_finish();
   for (auto& o : work->out) b.meshes.push_back(std::move(o));
   return b;
 }

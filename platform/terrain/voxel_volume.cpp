@@ -90,31 +90,6 @@ float VoxelVolume::sample_distance(glm::vec3 local) const {
   return lerp(lerp(x00, x10, t.y), lerp(x01, x11, t.y), t.z) * voxel_size_;
 }
 
-void VoxelVolume::row(glm::ivec3 g, int8_t* d, uint8_t* t) const {
-  // g.x is the chunk's first voxel minus one; y and z are already inside the volume.
-  const int vx = chunks_.x * kChunkSize;
-  const int cy = g.y / kChunkSize, ly = g.y % kChunkSize, cz = g.z / kChunkSize, lz = g.z % kChunkSize;
-  const int cx = (g.x + 1) / kChunkSize;
-  auto one = [&](int gx, int k) {
-    gx = std::clamp(gx, 0, vx - 1);
-    const VoxelChunk& ch = chunk({gx / kChunkSize, cy, cz});
-    int i = voxel_index(gx % kChunkSize, ly, lz);
-    d[k] = ch.distance(i);
-    t[k] = ch.texture(i);
-  };
-  one(g.x, 0);
-  const VoxelChunk& mid = chunk({cx, cy, cz});
-  if (mid.uniform()) {
-    std::memset(d + 1, mid.uniform_distance(), kChunkSize);
-    std::memset(t + 1, mid.uniform_texture(), kChunkSize);
-  } else {
-    int i = voxel_index(0, ly, lz);
-    std::memcpy(d + 1, mid.distances() + i, kChunkSize);
-    std::memcpy(t + 1, mid.textures() + i, kChunkSize);
-  }
-  one(g.x + kChunkSize + 1, kChunkSize + 1);
-}
-
 bool VoxelVolume::gather(glm::ivec3 c, PaddedSamples& out) const {
   // A uniform chunk among uniform neighbours of the same sign has no surface anywhere near it.
   const VoxelChunk& self = chunk(c);
@@ -130,14 +105,35 @@ bool VoxelVolume::gather(glm::ivec3 c, PaddedSamples& out) const {
         }
     if (trivial) return false;
   }
+  // Per padded row: the chunk's own 32 voxels and one voxel of the chunks left and right of it (outside
+  // the volume the boundary voxel again).
   const glm::ivec3 vmax = voxel_counts() - 1;
   const glm::ivec3 base = c * kChunkSize - 1;
+  const int left_cx = c.x > 0 ? c.x - 1 : c.x, left_lx = c.x > 0 ? kChunkSize - 1 : 0;
+  const int right_cx = c.x + 1 < chunks_.x ? c.x + 1 : c.x,
+            right_lx = c.x + 1 < chunks_.x ? 0 : kChunkSize - 1;
   for (int pz = 0; pz < PaddedSamples::kSide; ++pz) {
-    int gz = std::clamp(base.z + pz, 0, vmax.z);
+    const int gz = std::clamp(base.z + pz, 0, vmax.z);
     for (int py = 0; py < PaddedSamples::kSide; ++py) {
-      int gy = std::clamp(base.y + py, 0, vmax.y);
-      int i = PaddedSamples::index(0, py, pz);
-      row({base.x, gy, gz}, &out.distance[i], &out.texture[i]);
+      const int gy = std::clamp(base.y + py, 0, vmax.y);
+      const int cy = gy / kChunkSize, cz = gz / kChunkSize;
+      const int row = voxel_index(0, gy % kChunkSize, gz % kChunkSize);
+      int8_t* d = &out.distance[static_cast<size_t>(PaddedSamples::index(0, py, pz))];
+      uint8_t* t = &out.texture[static_cast<size_t>(PaddedSamples::index(0, py, pz))];
+      const VoxelChunk& left = chunk({left_cx, cy, cz});
+      const VoxelChunk& mid = chunk({c.x, cy, cz});
+      const VoxelChunk& right = chunk({right_cx, cy, cz});
+      d[0] = left.distance(row + left_lx);
+      t[0] = left.texture(row + left_lx);
+      if (mid.uniform()) {
+        std::memset(d + 1, mid.uniform_distance(), kChunkSize);
+        std::memset(t + 1, mid.uniform_texture(), kChunkSize);
+      } else {
+        std::memcpy(d + 1, mid.distances() + row, kChunkSize);
+        std::memcpy(t + 1, mid.textures() + row, kChunkSize);
+      }
+      d[kChunkSize + 1] = right.distance(row + right_lx);
+      t[kChunkSize + 1] = right.texture(row + right_lx);
     }
   }
   return true;

@@ -3,7 +3,9 @@
 // positive in the air) and a texture index per voxel, in cubic chunks of 32 voxels. A chunk where every
 // voxel is equal is stored as one value; a mixed chunk costs 2 bytes per voxel. Owned by the
 // TerrainDigService; not thread-safe by itself (the service guards it with its volume mutex).
+#include <algorithm>
 #include <array>
+#include <cmath>
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
@@ -25,10 +27,11 @@ inline int voxel_index(int x, int y, int z) {
 }
 
 // Distance in voxel units <-> stored value.
+// Rounds half away from zero; written without branches (min, max, copysign) because the brush loops
+// call it for every voxel they reach.
 inline int8_t quantise_distance(float voxels) {
-  float q = voxels * kDistanceSteps;
-  q = q < -127.0f ? -127.0f : (q > 127.0f ? 127.0f : q);
-  return static_cast<int8_t>(q < 0 ? q - 0.5f : q + 0.5f);
+  float q = std::min(std::max(voxels * kDistanceSteps, -127.0f), 127.0f);
+  return static_cast<int8_t>(static_cast<int>(q + std::copysign(0.5f, q)));
 }
 inline float distance_voxels(int8_t q) {
   return static_cast<float>(q) / kDistanceSteps;
@@ -124,7 +127,6 @@ class VoxelVolume {
   size_t mixed_chunk_count() const;
 
  private:
-  void row(glm::ivec3 global_start, int8_t* d, uint8_t* t) const;  // 34 voxels along x from start.x
   glm::ivec3 chunks_{0};
   float voxel_size_ = 0.25f;
   std::vector<VoxelChunk> chunk_data_;
