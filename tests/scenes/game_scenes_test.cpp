@@ -12,6 +12,7 @@
 #include "app/runner.hpp"
 #include "app/snapshot.hpp"
 #include "coins/coin_manager.hpp"
+#include "coins/targets.hpp"
 #include "digging/dig_tool.hpp"
 #include "digging/showel_particle.hpp"
 #include "digging/texture_detector.hpp"
@@ -169,6 +170,15 @@ TEST(GameScenes, TheMainMenuHasItsPanelsAndButtons) {
   EXPECT_EQ(device.opened_urls()[0], Device::store_listing_url(device.package_identifier()));
   EXPECT_EQ(device.opened_urls()[1], "https://digdeep.example/games");
 
+  // Back from the background, the app-open ad greets the player.
+  g.ok(g.host.app_state(false));
+  g.t->run_for(0.5);
+  g.ok(g.host.app_state(true));
+  g.t->run_for(0.5);
+  EXPECT_EQ(app::make_snapshot(*g.t)["ads"]["overlay"], "app_open");
+  g.ok(g.host.ad("close"));
+  g.t->run_frame();
+
   g.ok(g.host.click("Canvas/Main Panel/Play"));
   g.t->run_frame();
   EXPECT_EQ(g.scene(), scenes::kLoading);
@@ -192,6 +202,8 @@ TEST(GameScenes, TheGameSceneHoldsEverythingThePlayNeeds) {
                      player->view->get_component_in_children<TextureDetector>(true) != nullptr})
     EXPECT_TRUE(found);
   EXPECT_NE(e.find_component<Tutorial>(), nullptr);
+  ASSERT_TRUE(Targets::instance);
+  EXPECT_FALSE(Targets::instance->Text_Targets.empty());
   EXPECT_EQ(SoundManager::Instance->musicSource->clip().name(), SoundManager::Instance->GamePlay.name());
 
   // The buried items: in their fixed order, of many kinds, every one still under the ground.
