@@ -104,7 +104,8 @@ void Digger::stairs(glm::vec3 bottom, glm::vec3 away, float beside) {
   float ground = bottom.y + 1.2f;
   int n = 0;
   for (int i = 0; i < 3; ++i) {
-    const glm::vec3 start = bottom + away * (beside + static_cast<float>(n) * kStepRun);
+    // At least one run out: from the bottom of a pit the ground right there is the pit's floor.
+    const glm::vec3 start = bottom + away * (beside + static_cast<float>(std::max(n, 1)) * kStepRun);
     ground = body_.surface_below(start).value_or(ground);
     n = std::max(0, static_cast<int>(std::ceil((ground - bottom.y) / kStepRise)));
   }
