@@ -30,6 +30,7 @@
 #include "platform/prefs/preference_store.hpp"
 #include "platform/terrain/height_terrain.hpp"
 #include "platform/terrain/terrain_dig_service.hpp"
+#include "platform/terrain/terrain_generator.hpp"
 #include "platform/ui/label.hpp"
 #include "platform/ui/ui_tree.hpp"
 #include "scenes/build_list.hpp"
@@ -211,6 +212,8 @@ TEST(GameScenes, TheGameSceneHoldsEverythingThePlayNeeds) {
   const auto& placements = scenes::item_placements();
   ASSERT_GE(items.size(), 40u);
   ASSERT_EQ(items.size(), placements.size());
+  const GameTerrainLayout layout = game_terrain_layout();
+  const glm::vec2 dig_min = layout.hole_min(), dig_max = layout.hole_max();
   std::set<std::string> kinds;
   auto* sell = e.find_component<SellMenu>(true);
   ASSERT_NE(sell, nullptr);
@@ -220,6 +223,13 @@ TEST(GameScenes, TheGameSceneHoldsEverythingThePlayNeeds) {
     EXPECT_EQ(items[i]->ItemName, scenes::item_kinds()[static_cast<size_t>(placements[i].kind)].name);
     EXPECT_EQ(items[i]->phase(), DigItems::kHidden);
     EXPECT_FALSE(items[i]->object().child(0)->active_self());
+    // Inside the diggable ground, with room around it to dig down to it.
+    const glm::vec3 at = items[i]->transform().position();
+    EXPECT_GT(at.x, dig_min.x + 3.0f);
+    EXPECT_LT(at.x, dig_max.x - 3.0f);
+    EXPECT_GT(at.z, dig_min.y + 3.0f);
+    EXPECT_LT(at.z, dig_max.y - 3.0f);
+    EXPECT_GT(at.y, layout.volume.origin.y + 3.0f);
     kinds.insert(items[i]->ItemName);
     int price = 0;
     for (const auto& row : sell->AllItems_Data)
