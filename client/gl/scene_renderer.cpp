@@ -345,14 +345,16 @@ void SceneRenderer::draw_height_terrains(const ViewSetup& v) {
     glm::vec2 lo = h->hole_min - glm::vec2(origin.x, origin.z),
               hi = h->hole_max - glm::vec2(origin.x, origin.z);
     HeightMesh& hm = height_meshes_[h];
-    if (!hm.mesh || hm.data.lock() != h->data || hm.hole_min != lo || hm.hole_max != hi) {
+    if (!hm.tiles.mesh || hm.data.lock() != h->data || hm.hole_min != lo || hm.hole_max != hi) {
       hm.data = h->data;
       hm.hole_min = lo;
       hm.hole_max = hi;
-      hm.mesh = build_height_terrain_mesh(*h->data, lo, hi);
+      hm.tiles = build_height_terrain_tiles(*h->data, lo, hi);
+      int side = std::clamp(h->data->heightmap_resolution, 2, 257);
+      hm.spacing = std::max(h->data->size.x, h->data->size.z) / static_cast<float>(side - 1);
     }
-    const GpuMesh* g = meshes_.get(hm.mesh);
-    if (!g || g->submeshes.empty() || g->submeshes[0].count == 0) continue;
+    const GpuMesh* g = meshes_.get(hm.tiles.mesh);
+    if (!g || g->submeshes.empty()) continue;
     glm::mat4 model = glm::translate(glm::mat4(1.0f), origin);
     if (!frustum.intersects(g->bounds_min, g->bounds_max, model)) continue;
     lit_.set("u_model", model);
@@ -364,8 +366,19 @@ void SceneRenderer::draw_height_terrains(const ViewSetup& v) {
     layers_set_ = false;
     set_layers(&h->layers());
     glBindVertexArray(g->vao);
-    glDrawElements(GL_TRIANGLES, g->submeshes[0].count, GL_UNSIGNED_INT, nullptr);
-    count(g->submeshes[0].count);
+    // Tiles outside the view are skipped; far ones are drawn at a coarser level.
+    const glm::vec3 eye = v.eye - origin;
+    for (const HeightTerrainTiles::Tile& t : hm.tiles.tiles) {
+      if (!frustum.intersects(t.lo, t.hi, model)) continue;
+      float dist = glm::length(glm::clamp(eye, t.lo, t.hi) - eye);
+      int level = height_tile_level(dist, hm.spacing);
+      size_t sub = static_cast<size_t>(t.first_submesh + level);
+      if (sub >= g->submeshes.size() || g->submeshes[sub].count == 0) continue;
+      const GpuMesh::Range& r = g->submeshes[sub];
+      glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(r.offset * sizeof(uint32_t)));
+      count(r.count);
+    }
   }
   std::erase_if(height_meshes_, [&](const auto& kv) {
     return std::find(height_terrains_.begin(), height_terrains_.end(), kv.first) == height_terrains_.end();

@@ -14,6 +14,7 @@
 #include <unordered_map>
 #include <vector>
 
+#include "client/gl/height_terrain_mesh.hpp"
 #include "client/gl/mesh_cache.hpp"
 #include "client/gl/shader.hpp"
 #include "platform/gfx/material.hpp"
@@ -80,7 +81,8 @@ class SceneRenderer {
   struct HeightMesh {
     std::weak_ptr<const HeightTerrainData> data;
     glm::vec2 hole_min{0.0f}, hole_max{0.0f};
-    std::shared_ptr<Mesh> mesh;
+    HeightTerrainTiles tiles;
+    float spacing = 1.0f;  // metres between samples
   };
 
   bool build_programs();

@@ -1,7 +1,10 @@
-// The renderer's pure helpers: the height terrain's mesh, the shovel's swing pose and the frame
+// The renderer's pure helpers: the height terrain's tiles, the shovel's swing pose and the frame
 // statistics.
 #ifdef DD_HAVE_CLIENT
 #include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cmath>
 
 #include "client/frame_stats.hpp"
 #include "client/gl/height_terrain_mesh.hpp"
@@ -23,21 +26,91 @@ HeightTerrainData flat_two_layers() {
   return d;
 }
 
-TEST(HeightTerrainMesh, OneVertexPerSampleWithLayerWeightsAndAHole) {
+// What one level of every tile covers: the ground's area seen from above and its triangles, and the
+// skirt triangles (those reaching below the flat ground).
+struct LevelCover {
+  float area = 0;
+  int surface = 0, skirts = 0;
+  bool skirt_in_hole = false;
+};
+LevelCover cover(const HeightTerrainTiles& t, int level, glm::vec2 hole_min = {0, 0},
+                 glm::vec2 hole_max = {0, 0}) {
+  LevelCover c;
+  const auto& v = t.mesh->vertices();
+  for (const auto& tile : t.tiles) {
+    const auto& tris = t.mesh->triangles(tile.first_submesh + level);
+    for (size_t k = 0; k + 2 < tris.size(); k += 3) {
+      glm::vec3 a = v[tris[k]], b = v[tris[k + 1]], e = v[tris[k + 2]];
+      if (std::min({a.y, b.y, e.y}) < 4.99f) {
+        ++c.skirts;
+        glm::vec3 m = (a + b + e) / 3.0f;
+        c.skirt_in_hole |= m.x > hole_min.x && m.x < hole_max.x && m.z > hole_min.y && m.z < hole_max.y;
+        continue;
+      }
+      ++c.surface;
+      c.area += 0.5f * std::fabs((b.x - a.x) * (e.z - a.z) - (e.x - a.x) * (b.z - a.z));
+    }
+  }
+  return c;
+}
+
+TEST(HeightTerrainTiles, EveryLevelCoversTheGroundWithFewerTrianglesAndSkirtsTheSeams) {
   HeightTerrainData d = flat_two_layers();
-  auto mesh = build_height_terrain_mesh(d, {0, 0}, {0, 0});
-  ASSERT_EQ(mesh->vertex_count(), 121u);
-  EXPECT_EQ(mesh->triangle_count(), 200u);
-  EXPECT_FLOAT_EQ(mesh->vertices()[0].y, 5.0f);
-  EXPECT_NEAR(mesh->normals()[60].y, 1.0f, 1e-4f);
-  EXPECT_EQ(mesh->uvs(1)[0], glm::vec4(1, 0, 0, 0)) << "grass at the left";
-  EXPECT_EQ(mesh->uvs(1)[10], glm::vec4(0, 1, 0, 0)) << "sand at the right";
-  // A 4 x 4 m hole leaves out the 16 quads whose centres lie in it.
-  auto holed = build_height_terrain_mesh(d, {3, 3}, {7, 7});
-  EXPECT_EQ(holed->triangle_count(), 200u - 32u);
+  // 10 x 10 quads in tiles of 8: two tiles a side, the second one 2 quads wide.
+  HeightTerrainTiles t = build_height_terrain_tiles(d, {0, 0}, {0, 0}, 257, 8);
+  ASSERT_EQ(t.tiles.size(), 4u);
+  int last = 1 << 30;
+  for (int level = 0; level < HeightTerrainTiles::kLevels; ++level) {
+    LevelCover c = cover(t, level);
+    EXPECT_NEAR(c.area, 100.0f, 1e-3f) << "level " << level << " leaves a gap or covers twice";
+    EXPECT_LT(c.surface, last) << "level " << level << " is no coarser";
+    EXPECT_GT(c.skirts, 0) << "level " << level << " has open seams";
+    last = c.surface;
+  }
+  EXPECT_EQ(cover(t, 0).surface, 200) << "full detail is one quad per sample";
+  EXPECT_EQ(cover(t, 1).surface, 50) << "tiles of 8 and 2 quads halve to 4 and 1";
+  // Weights and normals come from the samples: grass at the left, sand at the right, facing up.
+  const auto& v = t.mesh->vertices();
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i].y < 4.99f) continue;
+    EXPECT_NEAR(t.mesh->normals()[i].y, 1.0f, 1e-4f);
+    if (v[i].x < 4.0f) {
+      EXPECT_EQ(t.mesh->uvs(1)[i], glm::vec4(1, 0, 0, 0)) << "grass at the left";
+    }
+    if (v[i].x > 6.0f) {
+      EXPECT_EQ(t.mesh->uvs(1)[i], glm::vec4(0, 1, 0, 0)) << "sand at the right";
+    }
+  }
+}
+
+TEST(HeightTerrainTiles, EveryLevelEndsExactlyAtTheHole) {
+  HeightTerrainData d = flat_two_layers();
+  // A 4 x 4 m hole off the coarse levels' grid leaves out the 16 quads whose centres lie in it, at
+  // full detail and at every coarser level alike, and no skirt hangs into it.
+  HeightTerrainTiles t = build_height_terrain_tiles(d, {3, 3}, {7, 7}, 257, 4);
+  EXPECT_EQ(cover(t, 0, {3, 3}, {7, 7}).surface, 200 - 32);
+  for (int level = 0; level < HeightTerrainTiles::kLevels; ++level) {
+    LevelCover c = cover(t, level, {3, 3}, {7, 7});
+    EXPECT_NEAR(c.area, 100.0f - 16.0f, 1e-3f) << "level " << level;
+    EXPECT_FALSE(c.skirt_in_hole) << "level " << level;
+  }
   auto bad = flat_two_layers();
   bad.heights.resize(10);
-  EXPECT_EQ(build_height_terrain_mesh(bad, {0, 0}, {0, 0})->vertex_count(), 0u) << "short data draws nothing";
+  EXPECT_EQ(build_height_terrain_tiles(bad, {0, 0}, {0, 0}).mesh->vertex_count(), 0u)
+      << "short data draws nothing";
+}
+
+TEST(HeightTerrainTiles, FarTilesTakeCoarserLevels) {
+  EXPECT_EQ(height_tile_level(0.0f, 0.5f), 0);
+  int last = 0;
+  for (float dist = 0.0f; dist < 200.0f; dist += 5.0f) {
+    int level = height_tile_level(dist, 0.5f);
+    EXPECT_GE(level, last) << dist << " m";
+    last = level;
+  }
+  EXPECT_EQ(last, HeightTerrainTiles::kLevels - 1);
+  EXPECT_EQ(height_tile_level(30.0f, 0.5f), 1) << "30 m is 60 samples of half a metre";
+  EXPECT_EQ(height_tile_level(30.0f, 1.0f), 0) << "but only 30 of a metre";
 }
 
 TEST(SwingPose, RestsWhenIdleAndStrikesDuringTheSwing) {
