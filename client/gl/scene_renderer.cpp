@@ -6,6 +6,7 @@
 
 #include "client/gl/frustum.hpp"
 #include "client/gl/height_terrain_mesh.hpp"
+#include "client/gl/mesh_cluster.hpp"
 #include "client/gl/shader_sources.hpp"
 #include "client/gl/swing_pose.hpp"
 #include "client/gl/terrain_palette.hpp"
@@ -19,6 +20,7 @@
 #include "platform/terrain/chunk_mesher.hpp"
 #include "platform/terrain/height_terrain.hpp"
 #include "platform/terrain/terrain_dig_service.hpp"
+#include "platform/terrain/voxel_volume.hpp"
 #include "platform/ui/canvas.hpp"
 #include "platform/ui/view_3d.hpp"
 
@@ -29,6 +31,11 @@ constexpr glm::vec3 kSunDir{0.35f, 0.85f, -0.4f};  // towards the sun, before no
 constexpr glm::vec3 kSunColor{1.0f, 0.95f, 0.85f};
 constexpr glm::vec3 kGroundAmbient{0.22f, 0.19f, 0.16f};
 constexpr float kFogDensity = 0.006f;
+// Terrain chunks farther than this from the eye are drawn merged into 1 m cubes; within 1.2 voxels of
+// their cube's faces (the last voxel and the seam cell beyond) they stay exact, so neighbours meet.
+constexpr float kFarChunkDistance = 24.0f;
+constexpr float kFarChunkCell = 1.0f;
+constexpr float kFarChunkKeepVoxels = 1.2f;
 constexpr glm::vec4 kNoCameraClear{0.12f, 0.10f, 0.08f, 1.0f};
 
 // The depth comparison a material's "_ZTest" number names (1 never ... 8 always).
@@ -241,12 +248,46 @@ void SceneRenderer::draw_lit(const Item& it) {
   count(r.count);
 }
 
+const GpuMesh* SceneRenderer::terrain_mesh_for(const Item& it, const glm::vec3& eye) {
+  glm::vec3 lo(1e30f), hi(-1e30f);
+  for (int c = 0; c < 8; ++c) {
+    glm::vec3 corner((c & 1) ? it.mesh->bounds_max.x : it.mesh->bounds_min.x,
+                     (c & 2) ? it.mesh->bounds_max.y : it.mesh->bounds_min.y,
+                     (c & 4) ? it.mesh->bounds_max.z : it.mesh->bounds_min.z);
+    glm::vec3 w = glm::vec3(it.model * glm::vec4(corner, 1.0f));
+    lo = glm::min(lo, w), hi = glm::max(hi, w);
+  }
+  if (glm::length(glm::clamp(eye, lo, hi) - eye) < kFarChunkDistance) return it.mesh;
+  MeshPtr source = it.renderer->drawn_mesh();
+  if (!source) return it.mesh;
+  FarMesh& far = far_meshes_[source.get()];
+  if (!far.coarse || far.source.lock() != source || far.version != source->version()) {
+    far.source = source;
+    far.version = source->version();
+    // The chunk's own cube in its mesh's coordinates; a voxel and the seam cell beyond stay exact.
+    const TerrainChunk* chunk = it.object->get_component<TerrainChunk>();
+    float voxel = chunk && chunk->service() ? chunk->service()->volume_shape().voxel_size : 0.25f;
+    glm::vec3 lo =
+        glm::vec3(chunk ? chunk->coord() : glm::ivec3(0)) * (static_cast<float>(kChunkSize) * voxel);
+    far.coarse =
+        cluster_mesh(*source, kFarChunkCell, lo, lo + glm::vec3(static_cast<float>(kChunkSize) * voxel),
+                     kFarChunkKeepVoxels * voxel);
+  }
+  const GpuMesh* g = meshes_.get(far.coarse);
+  if (!g || it.submesh >= static_cast<int>(g->submeshes.size())) return it.mesh;
+  return g;
+}
+
 void SceneRenderer::draw_lists(Lists& lists, const ViewSetup& v, bool cull) {
   const glm::mat4 vp = v.proj * v.view;
   Frustum frustum(vp);
   auto visible = [&](const Item& it) {
     return !cull || frustum.intersects(it.mesh->bounds_min, it.mesh->bounds_max, it.model);
   };
+  // Far terrain chunks in the world view are drawn from their coarse copies (previews keep theirs).
+  if (cull)
+    for (Item& it : lists.opaque)
+      if (kind_of(*it.material) == Kind::Terrain && visible(it)) it.mesh = terrain_mesh_for(it, v.eye);
   // Grouping by mesh keeps vertex array switches down; the order of equal meshes stays as gathered.
   std::stable_sort(lists.opaque.begin(), lists.opaque.end(),
                    [](const Item& a, const Item& b) { return a.mesh < b.mesh; });
@@ -496,6 +537,7 @@ void SceneRenderer::draw(Engine& engine, int width, int height) {
   glBindVertexArray(0);
 
   if (frame_ % 120 == 0) {
+    std::erase_if(far_meshes_, [](const auto& kv) { return kv.second.source.expired(); });
     meshes_.sweep();
     std::erase_if(previews_, [&](auto& kv) {
       if (frame_ - kv.second.used < 300) return false;

@@ -78,6 +78,11 @@ class SceneRenderer {
     int w = 0, h = 0;
     uint64_t used = 0;
   };
+  struct FarMesh {
+    std::weak_ptr<Mesh> source;
+    uint64_t version = 0;
+    std::shared_ptr<Mesh> coarse;
+  };
   struct HeightMesh {
     std::weak_ptr<const HeightTerrainData> data;
     glm::vec2 hole_min{0.0f}, hole_max{0.0f};
@@ -90,6 +95,8 @@ class SceneRenderer {
   void add_renderer(const Renderer& r, const glm::mat4& model, Lists& out);
   void draw_lists(Lists& lists, const ViewSetup& v, bool cull);
   void draw_lit(const Item& it);
+  // The mesh a terrain chunk is drawn with from `eye`: its own, or past some distance its coarse copy.
+  const GpuMesh* terrain_mesh_for(const Item& it, const glm::vec3& eye);
   void draw_outline_pass(std::vector<Item>& items, const ViewSetup& v, bool mask);
   void draw_height_terrains(const ViewSetup& v);
   void draw_particles(const ViewSetup& v);
@@ -110,6 +117,7 @@ class SceneRenderer {
   std::vector<ParticleEffect*> particles_;
   std::vector<HeightTerrain*> height_terrains_;
   std::unordered_map<const HeightTerrain*, HeightMesh> height_meshes_;
+  std::unordered_map<const Mesh*, FarMesh> far_meshes_;
   std::unordered_map<const View3D*, Preview> previews_;
   const std::vector<TerrainLayer>* current_layers_ = nullptr;
   bool layers_set_ = false;

@@ -8,6 +8,7 @@
 
 #include "client/frame_stats.hpp"
 #include "client/gl/height_terrain_mesh.hpp"
+#include "client/gl/mesh_cluster.hpp"
 #include "client/gl/swing_pose.hpp"
 #include "client/gl/terrain_palette.hpp"
 
@@ -111,6 +112,57 @@ TEST(HeightTerrainTiles, FarTilesTakeCoarserLevels) {
   EXPECT_EQ(last, HeightTerrainTiles::kLevels - 1);
   EXPECT_EQ(height_tile_level(30.0f, 0.5f), 1) << "30 m is 60 samples of half a metre";
   EXPECT_EQ(height_tile_level(30.0f, 1.0f), 0) << "but only 30 of a metre";
+}
+
+// A flat 8 x 8 m chunk surface at 0.25 m, all grass, as the terrain's mesher makes one.
+std::shared_ptr<Mesh> flat_chunk() {
+  auto m = std::make_shared<Mesh>();
+  const int n = 33;
+  std::vector<glm::vec3> pos, nrm;
+  std::vector<glm::vec4> grass;
+  for (int j = 0; j < n; ++j)
+    for (int i = 0; i < n; ++i) {
+      pos.emplace_back(i * 0.25f, 2.0f + 0.01f * static_cast<float>((i * 7 + j * 3) % 5), j * 0.25f);
+      nrm.emplace_back(0, 1, 0);
+      grass.emplace_back(1, 0, 0, 0);
+    }
+  std::vector<uint32_t> tris;
+  for (int j = 0; j + 1 < n; ++j)
+    for (int i = 0; i + 1 < n; ++i) {
+      uint32_t a = static_cast<uint32_t>(i + n * j), b = a + 1, e = a + n, f = e + 1;
+      tris.insert(tris.end(), {a, e, b, b, e, f});
+    }
+  m->set_vertices(pos);
+  m->set_normals(nrm);
+  m->set_uvs(1, grass);
+  m->set_triangles(tris, 0);
+  return m;
+}
+
+TEST(MeshCluster, AFarChunkKeepsItsEdgeAndItsGroundWithFewerTriangles) {
+  auto chunk = flat_chunk();
+  // The chunk's cube reaches from 0 to 8 m; the surface runs through it at 2 m.
+  auto far = cluster_mesh(*chunk, 1.0f, glm::vec3(0), glm::vec3(8), 0.3f);
+  EXPECT_LT(far->triangle_count() * 3, chunk->triangle_count()) << far->triangle_count();
+  // The same ground once over, seen from above: no hole, no fold.
+  float area = 0;
+  const auto& v = far->vertices();
+  const auto& t = far->triangles(0);
+  for (size_t k = 0; k + 2 < t.size(); k += 3) {
+    glm::vec3 a = v[t[k]], b = v[t[k + 1]], e = v[t[k + 2]];
+    area += 0.5f * ((e.x - a.x) * (b.z - a.z) - (b.x - a.x) * (e.z - a.z));
+  }
+  EXPECT_NEAR(area, 64.0f, 0.5f);
+  // Every vertex of the edge, where a neighbour at full detail meets it, is still exactly there.
+  for (const glm::vec3& p : chunk->vertices()) {
+    if (std::min({p.x, p.z, 8.0f - p.x, 8.0f - p.z}) >= 0.3f) continue;
+    EXPECT_NE(std::find(v.begin(), v.end(), p), v.end()) << p.x << " " << p.z;
+  }
+  for (size_t i = 0; i < v.size(); ++i) {
+    EXPECT_EQ(far->uvs(1)[i], glm::vec4(1, 0, 0, 0)) << "averaged weights stay grass";
+    EXPECT_NEAR(far->normals()[i].y, 1.0f, 1e-5f);
+  }
+  EXPECT_EQ(cluster_mesh(Mesh(), 1.0f, glm::vec3(0), glm::vec3(8), 0.3f)->vertex_count(), 0u);
 }
 
 TEST(SwingPose, RestsWhenIdleAndStrikesDuringTheSwing) {
