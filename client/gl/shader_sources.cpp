@@ -91,14 +91,16 @@ float weight(int l) {
   return k == 0 ? s.x : k == 1 ? s.y : k == 2 ? s.z : s.w;
 }
 vec3 terrain_albedo() {
-  // Two octaves shared by every layer; each layer reads them at its own scale.
+  // Two octaves shared by every layer, each layer leaning to the finer one by its own scale (sand is
+  // grainier than rock). Two noise lookups a pixel whatever the layer count: a software rasteriser runs
+  // every iteration of a loop for every pixel of a block, so a lookup per layer cost one per layer.
   vec3 albedo = vec3(0.0);
   float total = 0.0;
   float fine = noise(v_world * 3.1);
+  float broad = noise(v_world * 1.3);
   for (int l = 0; l < u_layers; ++l) {
     float w = weight(l);
-    if (w <= 0.001) continue;
-    float n = 0.6 * noise(v_world * u_scale[l]) + 0.4 * fine;
+    float n = 0.6 * mix(broad, fine, clamp((u_scale[l] - 1.0) * 0.2, 0.0, 0.6)) + 0.4 * fine;
     albedo += w * mix(u_dark[l], u_light[l], n);
     total += w;
   }
