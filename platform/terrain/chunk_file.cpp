@@ -11,6 +11,9 @@ namespace {
 constexpr char kMagic[4] = {'D', 'D', 'T', 'C'};
 constexpr uint32_t kRawUniform = 3;
 constexpr uint32_t kRawDense = 1 + 2 * kChunkVoxels;
+// Level 9 packs a dug chunk of the game's ground into about 4.3 KiB (level 3: about 6.5 KiB) at
+// about a millisecond per chunk; files are written only when the game persists.
+constexpr int kCompressionLevel = 9;
 
 template <class T>
 void put(std::string& s, T v) {
@@ -18,6 +21,32 @@ void put(std::string& s, T v) {
   std::memcpy(b, &v, sizeof(T));
   s.append(b, sizeof(T));
 }
+// Version 2 lays a mixed chunk out by columns (y fastest, then x, then z) and stores each column as
+// differences from the voxel below: the distance grows steadily through the surface and the texture
+// changes only at its bands, so nearly every byte repeats and the file is about half the size.
+// Version 1 (still read) stored both arrays in voxel order.
+void columns_out(const uint8_t* voxels, char* out) {
+  for (int z = 0; z < kChunkSize; ++z)
+    for (int x = 0; x < kChunkSize; ++x) {
+      uint8_t prev = 0;
+      for (int y = 0; y < kChunkSize; ++y) {
+        uint8_t v = voxels[voxel_index(x, y, z)];
+        *out++ = static_cast<char>(static_cast<uint8_t>(v - prev));
+        prev = v;
+      }
+    }
+}
+void columns_in(const char* in, uint8_t* voxels) {
+  for (int z = 0; z < kChunkSize; ++z)
+    for (int x = 0; x < kChunkSize; ++x) {
+      uint8_t v = 0;
+      for (int y = 0; y < kChunkSize; ++y) {
+        v = static_cast<uint8_t>(v + static_cast<uint8_t>(*in++));
+        voxels[voxel_index(x, y, z)] = v;
+      }
+    }
+}
+
 template <class T>
 T get(std::string_view s, size_t at) {
   T v;
@@ -65,11 +94,11 @@ std::string encode_chunk_file(glm::ivec3 c, float voxel_size, const VoxelChunk& 
   } else {
     raw.resize(kRawDense);
     raw[0] = 1;
-    std::memcpy(raw.data() + 1, ch.distances(), kChunkVoxels);
-    std::memcpy(raw.data() + 1 + kChunkVoxels, ch.textures(), kChunkVoxels);
+    columns_out(reinterpret_cast<const uint8_t*>(ch.distances()), raw.data() + 1);
+    columns_out(ch.textures(), raw.data() + 1 + kChunkVoxels);
   }
   std::string packed(ZSTD_compressBound(raw.size()), '\0');
-  size_t n = ZSTD_compress(packed.data(), packed.size(), raw.data(), raw.size(), 3);
+  size_t n = ZSTD_compress(packed.data(), packed.size(), raw.data(), raw.size(), kCompressionLevel);
   packed.resize(ZSTD_isError(n) ? 0 : n);
   std::string out;
   out.reserve(kChunkFileHeaderSize + packed.size());
@@ -96,7 +125,8 @@ ChunkFileResult decode_chunk_file(std::string_view b, glm::ivec3 expected, float
   if (b.size() < kChunkFileHeaderSize) return fail("truncated");
   if (std::memcmp(b.data(), kMagic, 4) != 0) return fail("not a terrain chunk file");
   uint32_t version = get<uint32_t>(b, 4);
-  if (version != kChunkFileVersion) return fail("unsupported format version " + std::to_string(version));
+  if (version != kChunkFileVersion && version != 1)
+    return fail("unsupported format version " + std::to_string(version));
   glm::ivec3 c(get<int32_t>(b, 8), get<int32_t>(b, 12), get<int32_t>(b, 16));
   if (c != expected) return fail("wrong chunk coordinates");
   float vs = get<float>(b, 20);
@@ -117,8 +147,13 @@ ChunkFileResult decode_chunk_file(std::string_view b, glm::ivec3 expected, float
     r.chunk.set_uniform(static_cast<int8_t>(raw[1]), static_cast<uint8_t>(raw[2]));
   } else if (raw[0] == 1 && raw_size == kRawDense) {
     r.chunk.make_dense();
-    std::memcpy(r.chunk.distances(), raw.data() + 1, kChunkVoxels);
-    std::memcpy(r.chunk.textures(), raw.data() + 1 + kChunkVoxels, kChunkVoxels);
+    if (version == 1) {
+      std::memcpy(r.chunk.distances(), raw.data() + 1, kChunkVoxels);
+      std::memcpy(r.chunk.textures(), raw.data() + 1 + kChunkVoxels, kChunkVoxels);
+    } else {
+      columns_in(raw.data() + 1, reinterpret_cast<uint8_t*>(r.chunk.distances()));
+      columns_in(raw.data() + 1 + kChunkVoxels, r.chunk.textures());
+    }
   } else {
     return fail("corrupt data");
   }

@@ -12,7 +12,7 @@
 
 namespace dd {
 
-inline constexpr uint32_t kChunkFileVersion = 1;
+inline constexpr uint32_t kChunkFileVersion = 2;  // version 1 files are still read
 inline constexpr size_t kChunkFileHeaderSize = 44;
 // No valid file comes near this; anything larger is refused before it is read.
 inline constexpr size_t kChunkFileMaxBytes = 256 * 1024;
