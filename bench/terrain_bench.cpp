@@ -291,8 +291,16 @@ BENCHMARK(BM_TerrainLoad)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
 void BM_TerrainMemory(benchmark::State& state) {
   auto& g = shared_game();
   for (auto _ : state) benchmark::DoNotOptimize(g.service->voxel_memory_bytes());
-  size_t mixed = g.service->mixed_chunks();
-  size_t mixed_bytes = mixed * (sizeof(VoxelChunk) + 2 * static_cast<size_t>(kChunkVoxels));
+  // Mixed chunks as they are held (the chunk record and its voxel arrays), in the game's volume.
+  auto l = game_terrain_layout();
+  VoxelVolume v(l.volume.chunks, l.volume.voxel_size);
+  generate_volume(v, l.volume, {game_height(), l.terrain_position, 0});
+  size_t mixed = 0, mixed_bytes = 0;
+  for (int n = 0; n < static_cast<int>(v.chunk_total()); ++n)
+    if (const VoxelChunk& ch = v.chunk(v.chunk_coord(n)); !ch.uniform()) {
+      ++mixed;
+      mixed_bytes += ch.memory_bytes();
+    }
   size_t mesh_bytes = 0;
   for (auto* c : g.service->chunk_objects()) {
     const auto& m = *c->mesh();
@@ -307,6 +315,7 @@ void BM_TerrainMemory(benchmark::State& state) {
   state.counters["mixed_chunks"] = static_cast<double>(mixed);
   state.counters["voxel_MB"] = static_cast<double>(g.service->voxel_memory_bytes()) / 1e6;
   state.counters["mesh_collider_MB"] = static_cast<double>(mesh_bytes) / 1e6;
+  state.counters["total_MB"] = static_cast<double>(g.service->voxel_memory_bytes() + mesh_bytes) / 1e6;
 }
 BENCHMARK(BM_TerrainMemory)->Iterations(1);
 

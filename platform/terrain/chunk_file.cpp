@@ -4,6 +4,7 @@
 
 #include <charconv>
 #include <cstring>
+#include <vector>
 
 namespace dd {
 
@@ -95,7 +96,9 @@ std::string encode_chunk_file(glm::ivec3 c, float voxel_size, const VoxelChunk& 
     raw.resize(kRawDense);
     raw[0] = 1;
     columns_out(reinterpret_cast<const uint8_t*>(ch.distances()), raw.data() + 1);
-    columns_out(ch.textures(), raw.data() + 1 + kChunkVoxels);
+    std::vector<uint8_t> textures(kChunkVoxels);
+    ch.texture_row(0, kChunkVoxels, textures.data());
+    columns_out(textures.data(), raw.data() + 1 + kChunkVoxels);
   }
   std::string packed(ZSTD_compressBound(raw.size()), '\0');
   size_t n = ZSTD_compress(packed.data(), packed.size(), raw.data(), raw.size(), kCompressionLevel);
@@ -147,13 +150,15 @@ ChunkFileResult decode_chunk_file(std::string_view b, glm::ivec3 expected, float
     r.chunk.set_uniform(static_cast<int8_t>(raw[1]), static_cast<uint8_t>(raw[2]));
   } else if (raw[0] == 1 && raw_size == kRawDense) {
     r.chunk.make_dense();
+    std::vector<uint8_t> textures(kChunkVoxels);
     if (version == 1) {
       std::memcpy(r.chunk.distances(), raw.data() + 1, kChunkVoxels);
-      std::memcpy(r.chunk.textures(), raw.data() + 1 + kChunkVoxels, kChunkVoxels);
+      std::memcpy(textures.data(), raw.data() + 1 + kChunkVoxels, kChunkVoxels);
     } else {
       columns_in(raw.data() + 1, reinterpret_cast<uint8_t*>(r.chunk.distances()));
-      columns_in(raw.data() + 1 + kChunkVoxels, r.chunk.textures());
+      columns_in(raw.data() + 1 + kChunkVoxels, textures.data());
     }
+    r.chunk.set_texture_row(0, kChunkVoxels, textures.data());  // a texture above 15 is kept as 15
   } else {
     return fail("corrupt data");
   }

@@ -83,7 +83,9 @@ void edit_chunk(VoxelChunk& ch, glm::ivec3 c, glm::ivec3 l0, glm::ivec3 l1, cons
     for (int y = l0.y; y <= l1.y; ++y) {
       const int row = voxel_index(0, y, z);
       const int8_t* sd = ch.uniform() ? uniform_d : ch.distances() + row;
-      const uint8_t* st = ch.uniform() ? uniform_t : ch.textures() + row;
+      uint8_t row_t[kChunkSize];
+      if (!ch.uniform()) ch.texture_row(row + l0.x, l1.x - l0.x + 1, row_t + l0.x);
+      const uint8_t* st = ch.uniform() ? uniform_t : row_t;
       const float py = static_cast<float>(g0.y + y) * e.vs - e.point.y;
       const float pz = static_cast<float>(g0.z + z) * e.vs - e.point.z;
       for (int x = l0.x; x <= l1.x; ++x) {
@@ -113,7 +115,7 @@ void edit_chunk(VoxelChunk& ch, glm::ivec3 c, glm::ivec3 l0, glm::ivec3 l1, cons
       if (first < 0) continue;
       ch.make_dense();
       std::memcpy(ch.distances() + row + first, nd + first, static_cast<size_t>(last - first + 1));
-      std::memcpy(ch.textures() + row + first, nt + first, static_cast<size_t>(last - first + 1));
+      ch.set_texture_row(row + first, last - first + 1, nt + first);
       chmin = glm::min(chmin, glm::ivec3(first, y, z));
       chmax = glm::max(chmax, glm::ivec3(last, y, z));
     }

@@ -57,7 +57,6 @@ void generate_volume(VoxelVolume& vol, const TerrainVolumeShape& shape, const Te
         } else {
           ch.make_dense();
           int8_t* d = ch.distances();
-          uint8_t* t = ch.textures();
           for (int z = 0; z < kChunkSize; ++z)
             for (int x = 0; x < kChunkSize; ++x) {
               const Column& col =
@@ -67,10 +66,10 @@ void generate_volume(VoxelVolume& vol, const TerrainVolumeShape& shape, const Te
                 int i = voxel_index(x, y, z);
                 d[i] = quantise_distance((wy - col.height) * col.slope / vs);
                 float depth = col.height - wy;
-                t[i] = d[i] >= 0               ? 0
-                       : depth < kTopsoilDepth ? col.layer
-                       : depth < kDirtDepth    ? static_cast<uint8_t>(terrain_layer::Dirt)
-                                               : static_cast<uint8_t>(terrain_layer::Rock);
+                ch.set_texture(i, d[i] >= 0               ? 0
+                                  : depth < kTopsoilDepth ? col.layer
+                                  : depth < kDirtDepth    ? static_cast<uint8_t>(terrain_layer::Dirt)
+                                                          : static_cast<uint8_t>(terrain_layer::Rock));
               }
             }
           ch.try_compact();

@@ -17,24 +17,40 @@ VoxelChunk VoxelChunk::clone() const {
 void VoxelChunk::set_uniform(int8_t distance, uint8_t texture) {
   dense_.reset();
   uniform_distance_ = distance;
-  uniform_texture_ = texture;
+  uniform_texture_ = static_cast<uint8_t>(std::min<int>(texture, 15));
 }
 
 void VoxelChunk::make_dense() {
   if (dense_) return;
-  dense_ = std::make_unique<Dense>();
+  dense_ = std::make_unique_for_overwrite<Dense>();
   dense_->distance.fill(uniform_distance_);
-  dense_->texture.fill(uniform_texture_);
+  const uint8_t t = static_cast<uint8_t>(std::min<int>(uniform_texture_, 15));
+  dense_->texture.fill(static_cast<uint8_t>(t | (t << 4)));
 }
 
 bool VoxelChunk::try_compact() {
   if (!dense_) return true;
   const int8_t d0 = dense_->distance[0];
   const uint8_t t0 = dense_->texture[0];
+  if ((t0 & 15) != (t0 >> 4)) return false;
   for (int i = 1; i < kChunkVoxels; ++i)
-    if (dense_->distance[i] != d0 || dense_->texture[i] != t0) return false;
-  set_uniform(d0, t0);
+    if (dense_->distance[i] != d0) return false;
+  for (int i = 1; i < kChunkVoxels / 2; ++i)
+    if (dense_->texture[i] != t0) return false;
+  set_uniform(d0, static_cast<uint8_t>(t0 & 15));
   return true;
+}
+
+void VoxelChunk::texture_row(int first, int count, uint8_t* out) const {
+  const uint8_t* t = dense_->texture.data();
+  for (int k = 0; k < count; ++k) {
+    const int i = first + k;
+    out[k] = static_cast<uint8_t>((t[i >> 1] >> ((i & 1) * 4)) & 15);
+  }
+}
+
+void VoxelChunk::set_texture_row(int first, int count, const uint8_t* in) {
+  for (int k = 0; k < count; ++k) set_texture(first + k, in[k]);
 }
 
 int VoxelChunk::uniform_sign() const {
@@ -130,7 +146,7 @@ bool VoxelVolume::gather(glm::ivec3 c, PaddedSamples& out) const {
         std::memset(t + 1, mid.uniform_texture(), kChunkSize);
       } else {
         std::memcpy(d + 1, mid.distances() + row, kChunkSize);
-        std::memcpy(t + 1, mid.textures() + row, kChunkSize);
+        mid.texture_row(row, kChunkSize, t + 1);
       }
       d[kChunkSize + 1] = right.distance(row + right_lx);
       t[kChunkSize + 1] = right.texture(row + right_lx);

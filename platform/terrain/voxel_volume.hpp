@@ -1,8 +1,8 @@
 #pragma once
 // VoxelVolume: the diggable ground as voxels — a quantised signed distance (negative inside ground,
 // positive in the air) and a texture index per voxel, in cubic chunks of 32 voxels. A chunk where every
-// voxel is equal is stored as one value; a mixed chunk costs 2 bytes per voxel. Owned by the
-// TerrainDigService; not thread-safe by itself (the service guards it with its volume mutex).
+// voxel is equal is stored as one value; a mixed chunk costs 1.5 bytes per voxel (4-bit textures). Owned by
+// the TerrainDigService; not thread-safe by itself (the service guards it with its volume mutex).
 #include <algorithm>
 #include <array>
 #include <cmath>
@@ -46,7 +46,9 @@ class VoxelChunk {
 
   bool uniform() const { return dense_ == nullptr; }
   int8_t distance(int i) const { return dense_ ? dense_->distance[i] : uniform_distance_; }
-  uint8_t texture(int i) const { return dense_ ? dense_->texture[i] : uniform_texture_; }
+  uint8_t texture(int i) const {
+    return dense_ ? static_cast<uint8_t>((dense_->texture[i >> 1] >> ((i & 1) * 4)) & 15) : uniform_texture_;
+  }
   int8_t uniform_distance() const { return uniform_distance_; }
   uint8_t uniform_texture() const { return uniform_texture_; }
 
@@ -55,21 +57,30 @@ class VoxelChunk {
   void make_dense();
   // Back to one value when every voxel is equal; true when the chunk is uniform afterwards.
   bool try_compact();
-  // Mixed chunks only.
+  // Mixed chunks only. Distances are one byte per voxel; textures (0-15) half a byte, so they are
+  // read and written through these calls (values above 15 are stored as 15).
   int8_t* distances() { return dense_->distance.data(); }
-  uint8_t* textures() { return dense_->texture.data(); }
   const int8_t* distances() const { return dense_->distance.data(); }
-  const uint8_t* textures() const { return dense_->texture.data(); }
+  void set_texture(int i, uint8_t t) {
+    uint8_t& b = dense_->texture[i >> 1];
+    const int shift = (i & 1) * 4;
+    b = static_cast<uint8_t>((b & ~(15 << shift)) | (std::min<int>(t, 15) << shift));
+  }
+  void texture_row(int first, int count, uint8_t* out) const;     // voxels first .. first + count - 1
+  void set_texture_row(int first, int count, const uint8_t* in);  // the same, written
 
   // Whether every voxel is ground (true) / air (false); nullopt-like -1 when mixed in sign.
   int uniform_sign() const;  // 1 ground, 0 air, -1 both
   size_t memory_bytes() const { return sizeof(*this) + (dense_ ? sizeof(Dense) : 0); }
+  // What a mixed chunk holds per voxel: 1.5 bytes (distance, and a 4-bit texture).
+  static constexpr size_t kDenseBytes = kChunkVoxels + kChunkVoxels / 2;
 
  private:
   struct Dense {
     std::array<int8_t, kChunkVoxels> distance;
-    std::array<uint8_t, kChunkVoxels> texture;
+    std::array<uint8_t, kChunkVoxels / 2> texture;  // voxel i in the low (even i) or high nibble of i / 2
   };
+  static_assert(sizeof(Dense) == kDenseBytes);
   int8_t uniform_distance_ = kAirDistance;
   uint8_t uniform_texture_ = 0;
   std::unique_ptr<Dense> dense_;

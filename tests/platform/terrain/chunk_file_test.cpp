@@ -53,7 +53,7 @@ TEST(ChunkFile, VersionOneFilesStillLoad) {
   VoxelChunk chunk = dug_game_chunk(c);
   std::string raw(1 + 2 * kChunkVoxels, '\1');
   std::memcpy(raw.data() + 1, chunk.distances(), kChunkVoxels);
-  std::memcpy(raw.data() + 1 + kChunkVoxels, chunk.textures(), kChunkVoxels);
+  chunk.texture_row(0, kChunkVoxels, reinterpret_cast<uint8_t*>(raw.data()) + 1 + kChunkVoxels);
   std::string packed(ZSTD_compressBound(raw.size()), '\0');
   packed.resize(ZSTD_compress(packed.data(), packed.size(), raw.data(), raw.size(), 3));
   std::string file = encode_chunk_file(c, 0.25f, chunk).substr(0, kChunkFileHeaderSize);

@@ -24,7 +24,7 @@ VoxelVolume ball_volume(float radius_m, int texture_for_upper_half = 0) {
           glm::vec3 p = glm::vec3(c * kChunkSize + glm::ivec3(x, y, z)) * 0.25f;
           int i = voxel_index(x, y, z);
           ch.distances()[i] = quantise_distance((glm::length(p - centre) - radius_m) / 0.25f);
-          ch.textures()[i] = p.y > centre.y ? static_cast<uint8_t>(texture_for_upper_half) : 0;
+          ch.set_texture(i, p.y > centre.y ? static_cast<uint8_t>(texture_for_upper_half) : 0);
         }
   }
   return v;
@@ -98,7 +98,7 @@ TEST(ChunkMesher, UniformChunksHaveNoMeshAndStayCompact) {
   EXPECT_LT(v.memory_bytes(), 27u * 64u);
   VoxelChunk& c = v.chunk({1, 1, 1});
   c.make_dense();
-  EXPECT_EQ(c.memory_bytes() - sizeof(VoxelChunk), 2u * kChunkVoxels);  // 2 bytes per voxel
+  EXPECT_EQ(c.memory_bytes() - sizeof(VoxelChunk), 3u * kChunkVoxels / 2);  // 1.5 bytes per voxel
   EXPECT_TRUE(c.try_compact());
 }
 
