@@ -26,11 +26,11 @@ constexpr int64_t kIdleFramesBeforeQuitting = 300;
 struct Bot::Brain {
   Brain(Bot& bot, GameHost& host)
       : body(host),
-        digger(body),
+        excavation(body),
         trader(body, {[&bot](const std::string& what, int coins) { bot.sold(what, coins); },
                       [&bot](const std::string& what) { bot.upgraded(what); }}) {}
   BotBody body;
-  Digger digger;
+  Excavation excavation;
   Trader trader;
   int64_t scene_frames = 0;  // frames since the current scene began
   int64_t overlay_frames = 0;
@@ -64,7 +64,7 @@ void Bot::before_frame() {
     last_scene_ = scene;
     brain_->scene_frames = 0;
     brain_->body.forget();
-    brain_->digger.reset();
+    brain_->excavation.reset();
     brain_->trader.reset();
     brain_->phases.clear();
     brain_->last_energy = -1.0f;
@@ -194,8 +194,8 @@ void Bot::play_game() {
     return;
   }
 
-  switch (b.digger.tick()) {
-    case Digger::Result::NeedEnergy: {
+  switch (b.excavation.tick()) {
+    case Excavation::Result::NeedEnergy: {
       body.stand();
       body.dig_mode(false);
       const double now = e.clock().now();
@@ -213,11 +213,11 @@ void Bot::play_game() {
       if (retry && body.coins() < 10 && body.bag_fill() > 0) b.need_coins = true;
       break;
     }
-    case Digger::Result::GaveUp:
-      milestone("gave up on item: " + b.digger.item_name() + " (#" + std::to_string(b.digger.item_id()) +
-                ")");
+    case Excavation::Result::GaveUp:
+      milestone("gave up on item: " + b.excavation.item_name() + " (#" +
+                std::to_string(b.excavation.item_id()) + ")");
       break;
-    case Digger::Result::Idle:
+    case Excavation::Result::Idle:
       if (!b.idle) milestone("no more items to dig");
       b.idle = true;
       // Nothing to dig, nothing to sell, nothing to buy: a while later the run ends.
@@ -226,8 +226,8 @@ void Bot::play_game() {
         host_.quit();
       }
       break;
-    case Digger::Result::Grabbed:
-    case Digger::Result::Working:
+    case Excavation::Result::Grabbed:
+    case Excavation::Result::Working:
       break;
   }
 }

@@ -36,7 +36,7 @@ glm::vec3 flat(glm::vec3 v) {
 
 }  // namespace
 
-void Digger::reset() {
+void Excavation::reset() {
   phase_ = Phase::Choose;
   id_ = -1;
   name_.clear();
@@ -46,11 +46,11 @@ void Digger::reset() {
   last_energy_ = -1.0f;
 }
 
-DigItems* Digger::current() {
+DigItems* Excavation::current() {
   return id_ < 0 ? nullptr : body_.item(id_);
 }
 
-void Digger::set_phase(Phase p) {
+void Excavation::set_phase(Phase p) {
   phase_ = p;
   phase_since_ = work_time_;
   target_ = 0;
@@ -61,7 +61,7 @@ void Digger::set_phase(Phase p) {
   jumps_ = 0;
 }
 
-bool Digger::choose() {
+bool Excavation::choose() {
   const glm::vec3 at = body_.feet();
   DigItems* best = nullptr;
   float best_d = std::numeric_limits<float>::max();
@@ -90,7 +90,7 @@ bool Digger::choose() {
   return true;
 }
 
-void Digger::plan(DigItems& item) {
+void Excavation::plan(DigItems& item) {
   const glm::vec3 c = item.transform().position();
   glm::vec3 away = flat(body_.feet() - c);
   away = glm::length(away) > 1e-3f ? glm::normalize(away) : glm::vec3(0.0f, 0.0f, -1.0f);
@@ -99,7 +99,7 @@ void Digger::plan(DigItems& item) {
   set_phase(Phase::Approach);
 }
 
-void Digger::stairs(glm::vec3 bottom, glm::vec3 away, float beside) {
+void Excavation::stairs(glm::vec3 bottom, glm::vec3 away, float beside) {
   // The stairs start on the ground where they would begin if they went down in full steps.
   float ground = bottom.y + 1.2f;
   int n = 0;
@@ -117,7 +117,7 @@ void Digger::stairs(glm::vec3 bottom, glm::vec3 away, float beside) {
   }
 }
 
-void Digger::escape() {
+void Excavation::escape() {
   // Stuck on the way: cut a staircase of its own up from where the feet are, towards the way out
   // (turned a quarter further on every new try, in case that side is what holds).
   const glm::vec3 at = body_.feet();
@@ -132,7 +132,7 @@ void Digger::escape() {
   set_phase(Phase::Ascend);
 }
 
-bool Digger::carve(glm::vec3 p, glm::vec3 along) {
+bool Excavation::carve(glm::vec3 p, glm::vec3 along) {
   // A step is cut wider than one swing so the player's body fits into it: the middle up to above the
   // head, then either side at the feet and at the chest.
   along = flat(along);
@@ -154,7 +154,7 @@ bool Digger::carve(glm::vec3 p, glm::vec3 along) {
   return false;
 }
 
-Digger::Clear Digger::clear(glm::vec3 target) {
+Excavation::Clear Excavation::clear(glm::vec3 target) {
   body_.aim_blade_at(target);
   const glm::vec3 from = body_.blade();
   const glm::vec3 to = target - from;
@@ -171,13 +171,13 @@ Digger::Clear Digger::clear(glm::vec3 target) {
   return dist + kPastTarget > kReach ? Clear::TooFar : Clear::Done;
 }
 
-void Digger::next_target() {
+void Excavation::next_target() {
   ++target_;
   target_digs_ = 0;
   target_since_ = work_time_;
 }
 
-bool Digger::climb_to(glm::vec3 point) {
+bool Excavation::climb_to(glm::vec3 point) {
   const double now = work_time_;
   const glm::vec3 at = body_.feet();
   // New steps first, when the way up was found blocked.
@@ -251,7 +251,7 @@ bool Digger::climb_to(glm::vec3 point) {
   return false;
 }
 
-Digger::Result Digger::grab(DigItems& item) {
+Excavation::Result Excavation::grab(DigItems& item) {
   const glm::vec3 at = item.transform().position();
   body_.dig_mode(false);
   body_.aim_eye_at(at);
@@ -275,11 +275,11 @@ Digger::Result Digger::grab(DigItems& item) {
   return Result::Working;
 }
 
-Digger::Result Digger::tick() {
+Excavation::Result Excavation::tick() {
   // Waiting for energy: nothing to do until the shovel is filled.
   if (waiting_for_energy_ && body_.energy() <= 0.0f) return Result::NeedEnergy;
   waiting_for_energy_ = false;
-  // The digger's own clock runs only while it works, so a wait for energy spends none of its patience.
+  // The excavation's own clock runs only while it works, so a wait for energy spends none of its patience.
   work_time_ += body_.engine().clock().delta();
   out_of_energy_ = false;
   Result r = work();
@@ -288,7 +288,7 @@ Digger::Result Digger::tick() {
   return r;
 }
 
-Digger::Result Digger::work() {
+Excavation::Result Excavation::work() {
   const double now = work_time_;
   if (phase_ == Phase::Choose) {
     body_.dig_mode(false);

@@ -1,5 +1,5 @@
 #pragma once
-// Digger: the bot's work on one buried item at a time. It picks the nearest item still in the ground,
+// Excavation: the bot's work on one buried item at a time. It picks the nearest item still in the ground,
 // walks to a spot beside it, digs a staircase down next to it, clears the ground around the item until
 // it comes loose, grabs it when the detector offers it and climbs back out the way it came (jumping
 // up the steps, digging new ones where the way is blocked). Stuck too long on one stretch, it cuts a
@@ -17,7 +17,7 @@ namespace dd::app {
 
 class BotBody;
 
-class Digger {
+class Excavation {
  public:
   enum class Result {
     Working,     // busy with the current item
@@ -27,7 +27,7 @@ class Digger {
     Idle,        // nothing left to dig
   };
 
-  explicit Digger(BotBody& body) : body_(body) {}
+  explicit Excavation(BotBody& body) : body_(body) {}
 
   // One frame of work.
   Result tick();
@@ -60,7 +60,7 @@ class Digger {
   void set_phase(Phase p);
 
   BotBody& body_;
-  double work_time_ = 0.0;      // seconds of game time the digger has worked
+  double work_time_ = 0.0;      // seconds of game time the excavation has worked
   bool out_of_energy_ = false;  // a dig was wanted this frame and the shovel is empty
   bool waiting_for_energy_ = false;
   int escapes_ = 0;
