@@ -71,51 +71,71 @@ struct EditParams {
 template <BrushType kBrush, ActionType kAction>
 void edit_chunk(VoxelChunk& ch, glm::ivec3 c, glm::ivec3 l0, glm::ivec3 l1, const EditParams& e,
                 glm::ivec3& chmin, glm::ivec3& chmax) {
+  // Voxels at the distance limit cannot change: a dig leaves saturated air as it is (its distance
+  // only grows, and is already at the top) and an add leaves saturated ground. Such chunks and rows
+  // are passed over.
+  constexpr int8_t kUnchanged = kAction == ActionType::Dig   ? kAirDistance
+                                : kAction == ActionType::Add ? kGroundDistance
+                                                             : 0;
+  constexpr bool kSkips = kAction != ActionType::Paint;
+  if (kSkips && ch.uniform() && ch.uniform_distance() == kUnchanged) return;
   int8_t uniform_d[kChunkSize];
   uint8_t uniform_t[kChunkSize];
   std::memset(uniform_d, ch.uniform_distance(), kChunkSize);
   std::memset(uniform_t, ch.uniform_texture(), kChunkSize);
   int8_t nd[kChunkSize];
   uint8_t nt[kChunkSize];
-  const float to_metres = e.vs / kDistanceSteps;
+  // Locals, so the byte stores below cannot alias them.
+  const BrushShape shape = e.shape;
+  const glm::vec3 point = e.point;
+  const float vs = e.vs, rim = e.rim, rim_div = e.rim_div, paint_reach = e.paint_reach;
+  const uint8_t texture = e.texture;
+  const float to_metres = vs / kDistanceSteps;
   const glm::ivec3 g0 = c * kChunkSize;
   for (int z = l0.z; z <= l1.z; ++z)
     for (int y = l0.y; y <= l1.y; ++y) {
       const int row = voxel_index(0, y, z);
       const int8_t* sd = ch.uniform() ? uniform_d : ch.distances() + row;
+      if (kSkips && !ch.uniform()) {
+        bool all = true;
+        for (int x = l0.x; x <= l1.x; ++x) all &= sd[x] == kUnchanged;
+        if (all) continue;
+      }
+      // A dig changes distances only; textures are read (and written) by the other actions.
+      constexpr bool kTextures = kAction != ActionType::Dig;
       uint8_t row_t[kChunkSize];
-      if (!ch.uniform()) ch.texture_row(row + l0.x, l1.x - l0.x + 1, row_t + l0.x);
+      if (kTextures && !ch.uniform()) ch.texture_row(row + l0.x, l1.x - l0.x + 1, row_t + l0.x);
       const uint8_t* st = ch.uniform() ? uniform_t : row_t;
-      const float py = static_cast<float>(g0.y + y) * e.vs - e.point.y;
-      const float pz = static_cast<float>(g0.z + z) * e.vs - e.point.z;
+      const float py = static_cast<float>(g0.y + y) * vs - point.y;
+      const float pz = static_cast<float>(g0.z + z) * vs - point.z;
+      float brush[kChunkSize];
+      for (int x = l0.x; x <= l1.x; ++x)
+        brush[x] = shape.at<kBrush>(glm::vec3(static_cast<float>(g0.x + x) * vs - point.x, py, pz));
       for (int x = l0.x; x <= l1.x; ++x) {
-        const glm::vec3 q(static_cast<float>(g0.x + x) * e.vs - e.point.x, py, pz);
-        const float b = e.shape.at<kBrush>(q);
+        const float b = brush[x];
         const int8_t d0 = sd[x];
         const float dm = static_cast<float>(d0) * to_metres;
-        int8_t d1 = d0;
-        uint8_t t1 = st[x];
         if constexpr (kAction == ActionType::Dig) {
-          d1 = quantise_distance(smooth_max(dm, -b, e.rim, e.rim_div) / e.vs);
+          nd[x] = quantise_distance(smooth_max(dm, -b, rim, rim_div) / vs);
         } else if constexpr (kAction == ActionType::Add) {
-          d1 = quantise_distance(-smooth_max(-dm, -b, e.rim, e.rim_div) / e.vs);
-          t1 = d0 >= 0 && d1 < 0 ? e.texture : t1;
+          const int8_t d1 = quantise_distance(-smooth_max(-dm, -b, rim, rim_div) / vs);
+          nd[x] = d1;
+          nt[x] = (d0 >= 0) & (d1 < 0) ? texture : st[x];
         } else {
-          t1 = d0 < 0 && b <= e.paint_reach ? e.texture : t1;
+          nd[x] = d0;
+          nt[x] = (d0 < 0) & (b <= paint_reach) ? texture : st[x];
         }
-        nd[x] = d1;
-        nt[x] = t1;
       }
       int first = -1, last = -1;
       for (int x = l0.x; x <= l1.x; ++x)
-        if (nd[x] != sd[x] || nt[x] != st[x]) {
+        if (nd[x] != sd[x] || (kTextures && nt[x] != st[x])) {
           if (first < 0) first = x;
           last = x;
         }
       if (first < 0) continue;
       ch.make_dense();
       std::memcpy(ch.distances() + row + first, nd + first, static_cast<size_t>(last - first + 1));
-      ch.set_texture_row(row + first, last - first + 1, nt + first);
+      if (kTextures) ch.set_texture_row(row + first, last - first + 1, nt + first);
       chmin = glm::min(chmin, glm::ivec3(first, y, z));
       chmax = glm::max(chmax, glm::ivec3(last, y, z));
     }

@@ -42,15 +42,32 @@ bool VoxelChunk::try_compact() {
 }
 
 void VoxelChunk::texture_row(int first, int count, uint8_t* out) const {
-  const uint8_t* t = dense_->texture.data();
-  for (int k = 0; k < count; ++k) {
-    const int i = first + k;
-    out[k] = static_cast<uint8_t>((t[i >> 1] >> ((i & 1) * 4)) & 15);
+  if (count <= 0) return;
+  if (first & 1) {
+    *out++ = texture(first++);
+    --count;
   }
+  // Whole bytes: two voxels each (a loop the compiler vectorises).
+  const uint8_t* t = dense_->texture.data() + (first >> 1);
+  const int pairs = count >> 1;
+  for (int k = 0; k < pairs; ++k) {
+    out[2 * k] = static_cast<uint8_t>(t[k] & 15);
+    out[2 * k + 1] = static_cast<uint8_t>(t[k] >> 4);
+  }
+  if (count & 1) out[count - 1] = static_cast<uint8_t>(t[pairs] & 15);
 }
 
 void VoxelChunk::set_texture_row(int first, int count, const uint8_t* in) {
-  for (int k = 0; k < count; ++k) set_texture(first + k, in[k]);
+  if (count <= 0) return;
+  if (first & 1) {
+    set_texture(first++, *in++);
+    --count;
+  }
+  uint8_t* t = dense_->texture.data() + (first >> 1);
+  const int pairs = count >> 1;
+  for (int k = 0; k < pairs; ++k)
+    t[k] = static_cast<uint8_t>(std::min<int>(in[2 * k], 15) | (std::min<int>(in[2 * k + 1], 15) << 4));
+  if (count & 1) set_texture(first + count - 1, in[count - 1]);
 }
 
 int VoxelChunk::uniform_sign() const {
