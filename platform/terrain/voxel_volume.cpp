@@ -3,6 +3,9 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#if defined(__SSE2__)
+#include <emmintrin.h>
+#endif
 
 namespace dd {
 
@@ -47,10 +50,20 @@ void VoxelChunk::texture_row(int first, int count, uint8_t* out) const {
     *out++ = texture(first++);
     --count;
   }
-  // Whole bytes: two voxels each (a loop the compiler vectorises).
+  // Whole bytes: two voxels each, 32 at a time where it can.
   const uint8_t* t = dense_->texture.data() + (first >> 1);
   const int pairs = count >> 1;
-  for (int k = 0; k < pairs; ++k) {
+  int k = 0;
+#if defined(__SSE2__)
+  const __m128i low = _mm_set1_epi8(15);
+  for (; k + 16 <= pairs; k += 16) {
+    const __m128i b = _mm_loadu_si128(reinterpret_cast<const __m128i*>(t + k));
+    const __m128i lo = _mm_and_si128(b, low), hi = _mm_and_si128(_mm_srli_epi16(b, 4), low);
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k), _mm_unpacklo_epi8(lo, hi));
+    _mm_storeu_si128(reinterpret_cast<__m128i*>(out + 2 * k + 16), _mm_unpackhi_epi8(lo, hi));
+  }
+#endif
+  for (; k < pairs; ++k) {
     out[2 * k] = static_cast<uint8_t>(t[k] & 15);
     out[2 * k + 1] = static_cast<uint8_t>(t[k] >> 4);
   }
