@@ -273,6 +273,7 @@ ChunkMeshData ChunkMesher::mesh(const PaddedSamples& s, glm::ivec3 chunk, float 
   // every per-vertex array exactly.
   uint64_t change[C * C];
   size_t nv = 0;
+  int cell_y0 = C, cell_y1 = -1;  // rows of cells with a vertex (every quad lies in them)
   for (int z = 0; z < C; ++z)
     for (int y = 0; y < C; ++y) {
       uint64_t m00 = masks[y + S * z], m10 = masks[y + 1 + S * z], m01 = masks[y + S * (z + 1)],
@@ -281,6 +282,7 @@ ChunkMeshData ChunkMesher::mesh(const PaddedSamples& s, glm::ivec3 chunk, float 
       uint64_t c = ((any | (any >> 1)) & ~(all & (all >> 1))) & kCellBits;
       change[y + C * z] = c;
       nv += bit_count(c);
+      if (c) cell_y0 = std::min(cell_y0, y), cell_y1 = std::max(cell_y1, y);
     }
   if (nv == 0) return out;
 
@@ -342,15 +344,17 @@ ChunkMeshData ChunkMesher::mesh(const PaddedSamples& s, glm::ivec3 chunk, float 
   // own voxels (padded 1..32), found from the sign rows; the four cells around such an edge all have
   // vertices. A quad lies in at most four grid cells; the scratch is sized for three quads per cell.
   constexpr int kGrid = C / kGridCellVoxels + 1;  // grid cells per axis
-  constexpr size_t kCells = static_cast<size_t>(kGrid) * kGrid * kGrid;
-  constexpr uint32_t kStep[3] = {1, kGrid, kGrid * kGrid};
+  // The grid keeps only the layers the surface reaches (a few of a chunk's 17): a small cell table.
+  const int grid_y0 = cell_y0 / kGridCellVoxels, layers_y = cell_y1 / kGridCellVoxels - grid_y0 + 1;
+  const size_t cells = static_cast<size_t>(kGrid) * layers_y * kGrid;
+  const uint32_t kStep[3] = {1, kGrid, static_cast<uint32_t>(kGrid * layers_y)};
   constexpr uint64_t kOwn = ((uint64_t{1} << kChunkSize) - 1) << 1;
   if (quad_scratch_.size() < nv * 3 * 6) quad_scratch_.resize(nv * 3 * 6);
   if (pair_.size() < nv * 3 * 4 + 4) {
     pair_.resize(nv * 3 * 4 + 4);
     pair_quad_.resize(nv * 3 * 4 + 4);
   }
-  fill_.assign(kCells, 0);  // triangles per grid cell so far
+  fill_.assign(cells, 0);  // triangles per grid cell so far
   uint32_t* ip = quad_scratch_.data();
   uint32_t* pp = pair_.data();
   uint32_t* pq = pair_quad_.data();
@@ -376,7 +380,8 @@ ChunkMeshData ChunkMesher::mesh(const PaddedSamples& s, glm::ivec3 chunk, float 
       // Off the edge's own axis the quad reaches one meshing cell down, which is the grid cell below
       // when that coordinate is even. Each entry keeps its cell and its place in that cell's list.
       const int c[3] = {x, y, z};
-      const uint32_t top = static_cast<uint32_t>((x >> 1) + kGrid * ((y >> 1) + kGrid * (z >> 1)));
+      const uint32_t top =
+          static_cast<uint32_t>((x >> 1) + kGrid * ((y >> 1) - grid_y0 + layers_y * (z >> 1)));
       const uint32_t da = (c[kA] & 1) ? 0 : kStep[kA];
       const uint32_t db = (c[kB] & 1) ? 0 : kStep[kB];
       uint32_t cells[4] = {top, top - da, top - db, top - da - db};
@@ -412,14 +417,14 @@ ChunkMeshData ChunkMesher::mesh(const PaddedSamples& s, glm::ivec3 chunk, float 
   grid->positions = positions;
   grid->indices.assign(quad_scratch_.data(), ip);
   grid->cell_size = vs * kGridCellVoxels;
-  grid->origin = glm::vec3(base) * vs;
-  grid->dims = glm::ivec3(kGrid);
+  grid->origin = glm::vec3(base + glm::ivec3(0, grid_y0 * kGridCellVoxels, 0)) * vs;
+  grid->dims = glm::ivec3(kGrid, layers_y, kGrid);
   // Each cell's list starts after those of the cells before it; every entry already knows its place.
   auto& start = grid->cell_start;
-  start.resize(kCells + 1);
+  start.resize(cells + 1);
   start[0] = 0;
-  for (size_t i = 0; i < kCells; ++i) start[i + 1] = start[i] + per_cell[i];
-  grid->cell_triangles.resize(start[kCells]);
+  for (size_t i = 0; i < cells; ++i) start[i + 1] = start[i] + per_cell[i];
+  grid->cell_triangles.resize(start[cells]);
   uint32_t* list = grid->cell_triangles.data();
   const size_t pairs = static_cast<size_t>(pp - pair_.data());
   for (size_t i = 0; i < pairs; ++i) {
