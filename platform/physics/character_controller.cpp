@@ -112,26 +112,38 @@ bool CharacterController::supports(const glm::vec3& capsule_centre, const glm::v
   if (glm::dot(out, out) < 1e-10f) return false;
   out = glm::normalize(out);
   uint32_t mask = collision_mask() & ~layer_bit(object().layer);
-  auto hit = PhysicsWorld::of(engine()).raycast(point + out * 0.02f + glm::vec3(0.0f, 0.05f, 0.0f),
-                                                {0.0f, -1.0f, 0.0f}, 0.1f, mask);
-  return hit && walkable(hit->normal);
+  PhysicsWorld& w = PhysicsWorld::of(engine());
+  auto beyond =
+      w.raycast(point + out * 0.02f + glm::vec3(0.0f, 0.05f, 0.0f), {0.0f, -1.0f, 0.0f}, 0.1f, mask);
+  if (!beyond || !walkable(beyond->normal)) return false;
+  // Such an edge only carries the capsule across a step: under its centre line the ground must be no
+  // more than a step below the edge. Otherwise the round bottom merely rests against the rim of a pit
+  // it hangs over, and it has to slide off into it.
+  const float lift = 0.05f;
+  auto under = w.raycast({capsule_centre.x, point.y + lift, capsule_centre.z}, {0.0f, -1.0f, 0.0f},
+                         lift + std::max(step_offset, 0.0f) + skin, mask);
+  return under.has_value();
+}
+
+bool CharacterController::advance(glm::vec3& pos, glm::vec3& motion, glm::vec3& n) const {
+  float len = glm::length(motion), f;
+  if (!sweep(pos, motion, f, n)) {
+    pos += motion;
+    motion = glm::vec3(0.0f);
+    return false;
+  }
+  glm::vec3 travel = motion * (std::max(f * len - skin, 0.0f) / len);
+  pos += travel;
+  motion -= travel;
+  return true;
 }
 
 glm::vec3 CharacterController::slide(glm::vec3 pos, glm::vec3 delta, bool& blocked, uint32_t& flags) const {
   glm::vec3 remaining = delta;
   for (int i = 0; i < kSlideIterations; ++i) {
-    float len = glm::length(remaining);
-    if (len < 1e-6f) break;
-    float f;
-    glm::vec3 n;
-    if (!sweep(pos, remaining, f, n)) {
-      pos += remaining;
-      break;
-    }
-    glm::vec3 dir = remaining / len;
-    float travel = std::max(f * len - skin, 0.0f);
-    pos += dir * travel;
-    glm::vec3 left = remaining - dir * travel;
+    if (glm::length(remaining) < 1e-6f) break;
+    glm::vec3 n, left = remaining;
+    if (!advance(pos, left, n)) break;
     glm::vec3 plane = n;
     if (n.y < -0.5f) {
       flags |= kCollidedAbove;
@@ -144,6 +156,36 @@ glm::vec3 CharacterController::slide(glm::vec3 pos, glm::vec3 delta, bool& block
       plane = glm::normalize(plane);
     }
     remaining = left - plane * glm::dot(left, plane);
+  }
+  return pos;
+}
+
+glm::vec3 CharacterController::slide_down(glm::vec3 pos, glm::vec3 fall, glm::vec3 n, uint32_t& flags,
+                                          glm::vec3& held) const {
+  // Unlike a walk, a fall follows each steep surface's own plane (that only leads down it) and, caught
+  // between two, the crease where they meet: a wall's horizontal plane would keep it pressing into
+  // a wall that leans out a little, as the facets of a dug pit do. Where the crease leads nowhere
+  // down, the two surfaces hold the capsule between them.
+  held = glm::vec3(0.0f);
+  glm::vec3 last = n;
+  glm::vec3 remaining = fall - n * glm::dot(fall, n);
+  for (int i = 0; i < kSlideIterations; ++i) {
+    if (glm::length(remaining) < 1e-6f || remaining.y > 0.0f) break;
+    glm::vec3 left = remaining;
+    if (!advance(pos, left, n)) break;
+    if (n.y < -0.5f) flags |= kCollidedAbove;
+    glm::vec3 next = left - n * glm::dot(left, n);
+    glm::vec3 crease = glm::cross(last, n);
+    if (glm::dot(next, last) < 0.0f && glm::dot(crease, crease) > 1e-8f) {
+      crease = glm::normalize(crease);
+      next = crease * glm::dot(left, crease);
+      if (next.y >= -1e-3f * glm::length(next) && walkable(glm::normalize(last + n))) {
+        held = glm::normalize(last + n);
+        break;
+      }
+    }
+    last = n;
+    remaining = next;
   }
   return pos;
 }
@@ -247,10 +289,14 @@ uint32_t CharacterController::move(glm::vec3 d) {
         // Steep ground: land on it and slide the rest of the fall down along it.
         pos.y -= std::max(travel - skin, 0.0f);
         flags |= kCollidedSides;
-        bool blocked = false;
         glm::vec3 rest(0.0f, -(fall - std::max(travel - skin, 0.0f)), 0.0f);
-        glm::vec3 along = rest - n * glm::dot(rest, n);
-        pos = slide(pos, along, blocked, flags);
+        glm::vec3 held;
+        pos = slide_down(pos, rest, n, flags, held);
+        if (held != glm::vec3(0.0f)) {
+          grounded_ = true;
+          ground_normal_ = held;
+          flags |= kCollidedBelow;
+        }
       } else {
         pos.y -= fall;
       }

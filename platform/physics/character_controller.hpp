@@ -48,7 +48,13 @@ class CharacterController : public Collider {
              glm::vec3* point = nullptr) const;
   // Whether a contact (normal, point) below the capsule can carry it: walkable ground or a ledge's edge.
   bool supports(const glm::vec3& capsule_centre, const glm::vec3& n, const glm::vec3& point) const;
+  // Moves `pos` along `motion` up to the skin short of the first hit; `motion` keeps what is left and
+  // `n` the hit's normal. False when nothing was in the way (all of it done).
+  bool advance(glm::vec3& pos, glm::vec3& motion, glm::vec3& n) const;
   glm::vec3 slide(glm::vec3 pos, glm::vec3 delta, bool& blocked, uint32_t& flags) const;
+  // Slides the rest of a fall down steep ground whose normal is `n`; `held` becomes the normal of the
+  // support where two steep surfaces wedge the capsule between them (zero when nothing holds it).
+  glm::vec3 slide_down(glm::vec3 pos, glm::vec3 fall, glm::vec3 n, uint32_t& flags, glm::vec3& held) const;
   glm::vec3 depenetrate(glm::vec3 pos);
   bool walkable(const glm::vec3& n) const;
   void place(const glm::vec3& capsule_centre);

@@ -151,7 +151,8 @@ TEST(WindowScreenshots, MenuAndGameShowWhatTheSnapshotHolds) {
   TempDir d;
   auto file = [&](const char* name) { return (d.path() / name).string(); };
   // Into the game straight from the menu with the widest shovel's dig size, so a few swings free the
-  // coin under the first dig spot; then a look over the ground, and one at the freed coin.
+  // coin under the first dig spot (a second of them: the player sinks into the hole it digs and the
+  // shovel goes deeper with it); then a look over the ground, and one at the freed coin.
   const std::string script =
       "wait 5\n"
       "screenshot " +
@@ -174,7 +175,7 @@ TEST(WindowScreenshots, MenuAndGameShowWhatTheSnapshotHolds) {
       "\n"
       "aim 0\n"
       "press F\n"
-      "wait 3\n"
+      "wait 1\n"
       "press F\n"
       "wait 1\n"
       "walk 0 1 0.6\n"

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include <string>
+
 #include "platform/physics/character_controller.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/heightfield_collider.hpp"
@@ -97,6 +99,124 @@ TEST(TerrainPhysics, BodiesAndTheCharacterLandOnChunksAndFallIntoHoles) {
   EXPECT_LT(crate->transform().position().y, 7.2f);
   EXPECT_LT(player->transform().position().y, 7.2f);
   EXPECT_TRUE(cc->is_grounded());
+}
+
+// A player over the flat test ground (its surface at y = 8), with the dug pits it is dropped or
+// walked into. The shafts are columns of ball digs, so their walls are faceted and their bottoms round.
+struct Pits {
+  test::TestEngine t;
+  TerrainDigService* s = test::TerrainScene{}.load(t);
+  SceneObject* player = nullptr;
+  CharacterController* cc = nullptr;
+  // Digs a shaft of balls of `radius` about `depth` deep at (x, z), with a sharp lip or (opacity below
+  // 1) a rounded one as the shovel leaves; returns its lowest point's height.
+  float shaft(glm::vec2 at, float radius, float depth, float opacity = 1.0f) {
+    float y = 8.0f;
+    for (;; y -= 0.25f) {
+      s->modify({at.x, y, at.y}, BrushType::Sphere, ActionType::Dig, 0, opacity, radius, 8, false, false);
+      if (y - 0.25f < 8.0f - depth + radius - 1e-3f) return y - radius;
+    }
+  }
+  void place(glm::vec3 feet) {
+    player = t->active_scene()->create("Player");
+    player->layer = layer::Player;
+    player->transform().set_position(feet);
+    cc = player->add_component<CharacterController>();
+  }
+  glm::vec3 feet() const { return player->transform().position(); }
+  // The ground straight under the capsule's centre line.
+  float floor() {
+    auto hit = PhysicsWorld::of(*t).raycast(feet() + glm::vec3(0, 0.5f, 0), {0, -1, 0}, 20, kTerrainMask);
+    return hit ? hit->point.y : -1e9f;
+  }
+  // Moves by `step` a frame with a fall of 0.1 m a frame. Returns where the controller first called
+  // the player grounded with more than a step's drop (or `held` metres) under its centre line.
+  std::string move(glm::vec3 step, int frames, float held = 0.35f) {
+    std::string hung;
+    for (int i = 0; i < frames; ++i) {
+      cc->move(step + glm::vec3(0, -0.1f, 0));
+      t->run_frame();
+      float drop = feet().y - floor();
+      if (cc->is_grounded() && drop >= held && hung.empty())
+        hung = "grounded " + std::to_string(drop) + " m over the floor at frame " + std::to_string(i);
+    }
+    return hung;
+  }
+  // Standing on the floor: a round bottom at rest in a faceted bowl, off its middle, touches it a
+  // little way from the centre line, a few centimetres above the floor there.
+  void expect_on_floor(float bottom) {
+    EXPECT_TRUE(cc->is_grounded());
+    EXPECT_LT(feet().y, bottom + 0.2f) << "at the bottom";
+    EXPECT_NEAR(feet().y, floor(), 0.12f);
+  }
+};
+
+TEST(TerrainPhysics, TheCharacterFallsToTheFloorOfNarrowPits) {
+  struct Case {
+    const char* what;
+    float radius, depth, offset;  // the shaft, and where the capsule (radius 0.4) drops from its axis
+    float opacity = 1.0f;
+  } cases[] = {
+      {"a pit just wider than the capsule, dropped in the middle", 0.5f, 2.0f, 0.0f},
+      {"the same, dropped half onto its rim", 0.5f, 2.0f, 0.2f},
+      {"the same with the shovel's rounded lip", 0.5f, 2.0f, 0.25f, 0.5f},
+      {"a deep one, dropped onto its rim", 0.6f, 3.0f, 0.3f},
+      {"a wider one, close to its wall", 0.75f, 2.5f, 0.3f},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Pits p;
+    float bottom = p.shaft({12, 12}, c.radius, c.depth, c.opacity);
+    p.place({12 + c.offset, 9, 12});
+    EXPECT_EQ(p.move({0, 0, 0}, 120), "");
+    p.expect_on_floor(bottom);
+  }
+}
+
+TEST(TerrainPhysics, SteepPitWallsHoldTheCharacterOnlyWhereTheyWedgeIt) {
+  {
+    SCOPED_TRACE("a funnel whose walls are steeper than the slope limit");
+    Pits p;
+    for (int k = 0; k <= 8; ++k)  // narrows by 0.125 m every 0.25 m down: walls at about 60 degrees
+      test::dig(*p.s, {12, 8.0f - 0.25f * k, 12}, 1.6f - 0.125f * k);
+    p.place({13, 9, 12});
+    EXPECT_EQ(p.move({0, 0, 0}, 150), "");
+    p.expect_on_floor(5.4f);
+  }
+  {
+    SCOPED_TRACE("a shaft narrower than the capsule");
+    Pits p;
+    p.shaft({12, 12}, 0.4f, 2.0f);
+    p.place({12, 9, 12});
+    EXPECT_EQ(p.move({0, 0, 0}, 120, 2.0f), "");
+    EXPECT_GT(p.feet().y - p.floor(), 0.5f) << "it does not fit";
+    EXPECT_TRUE(p.cc->is_grounded()) << "held between the walls it is wedged in, so it can jump out";
+  }
+}
+
+TEST(TerrainPhysics, TheCharacterWalksIntoANarrowPitAndOutOfAShallowHole) {
+  {
+    SCOPED_TRACE("into a pit");
+    Pits p;
+    float bottom = p.shaft({12, 12}, 0.5f, 2.0f);
+    p.place({10, 8.05f, 12});
+    // 2 m east, to the pit's middle (on the way in the rim carries it for a frame or two)
+    EXPECT_EQ(p.move({0.05f, 0, 0}, 40, 20.0f), "");
+    EXPECT_EQ(p.move({0, 0, 0}, 60), "");
+    p.expect_on_floor(bottom);
+  }
+  {
+    SCOPED_TRACE("out of a hole with a sharp rim a little lower than a step");
+    Pits p;
+    p.s->modify({12, 8.75f, 12}, BrushType::Cube, ActionType::Dig, 0, 1, 1.0f, 8, false, false);  // 0.25 deep
+    p.place({12, 7.8f, 12});
+    EXPECT_EQ(p.move({0, 0, 0}, 10), "");
+    ASSERT_NEAR(p.feet().y, 7.75f, 0.05f);
+    EXPECT_EQ(p.move({0.05f, 0, 0}, 40), "");
+    EXPECT_GT(p.feet().x, 13.5f) << "over the rim";
+    EXPECT_NEAR(p.feet().y, 8.0f, 0.05f);
+    EXPECT_TRUE(p.cc->is_grounded());
+  }
 }
 
 TEST(TerrainPhysics, HeightTerrainHasAHeightfieldWithAHoleOverTheVoxels) {
