@@ -30,8 +30,10 @@ dd::Routine Loading::LoadRoutine() {
     engine().scenes().load("MainMenu");
     co_return;
   }
-  while (load_->progress() < 0.9f) {
-    if (fillBar) fillBar->set_fill_amount(load_->progress());
+  // One read a frame: the preparation runs on a worker, and a second read could already see it done
+  // and put 0.9 on the bar, which only the tween may fill beyond the preparation's share.
+  for (float progress = load_->progress(); progress < 0.9f; progress = load_->progress()) {
+    if (fillBar) fillBar->set_fill_amount(progress);
     co_await dd::next_frame();
   }
   dd::Log::line("Loading");
