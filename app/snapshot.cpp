@@ -22,8 +22,10 @@ nlohmann::json vec(glm::vec3 v) {
 
 nlohmann::json prefs_json(Engine& e) {
   nlohmann::json out = nlohmann::json::object();
-  for (auto& [key, value] : PreferenceStore::of(e).listing())
-    std::visit([&](const auto& v) { out[key] = v; }, value);
+  for (auto& entry : PreferenceStore::of(e).listing()) {
+    auto& slot = out[entry.first];
+    std::visit([&slot](const auto& v) { slot = v; }, entry.second);
+  }
   return out;
 }
 

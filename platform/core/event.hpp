@@ -17,7 +17,9 @@ class Event {
     fns_.push_back({id, std::move(fn)});
     return id;
   }
-  void remove(uint64_t id) { std::erase_if(fns_, [&](const Slot& s) { return s.id == id; }); }
+  void remove(uint64_t id) {
+    std::erase_if(fns_, [&](const Slot& s) { return s.id == id; });
+  }
   void clear() { fns_.clear(); }
   size_t size() const { return fns_.size(); }
   bool empty() const { return fns_.empty(); }

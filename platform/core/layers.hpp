@@ -37,7 +37,9 @@ inline int layer_from_name(std::string_view n) {
   return -1;
 }
 
-constexpr uint32_t layer_bit(int l) { return l >= 0 && l < 32 ? (1u << l) : 0u; }
+constexpr uint32_t layer_bit(int l) {
+  return l >= 0 && l < 32 ? (1u << l) : 0u;
+}
 constexpr uint32_t layer_mask(std::initializer_list<int> layers) {
   uint32_t m = 0;
   for (int l : layers) m |= layer_bit(l);

@@ -20,8 +20,12 @@ LogState& state() {
 }
 }  // namespace
 
-void Log::line(std::string_view text) { log_write(LogLevel::Line, text); }
-void Log::warning(std::string_view text) { log_write(LogLevel::Warning, text); }
+void Log::line(std::string_view text) {
+  log_write(LogLevel::Line, text);
+}
+void Log::warning(std::string_view text) {
+  log_write(LogLevel::Warning, text);
+}
 
 void Log::set_stderr(bool on) {
   std::lock_guard lock(state().mutex);

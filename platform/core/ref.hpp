@@ -29,8 +29,7 @@ class Ref {
   Ref(std::nullptr_t) {}
   Ref(T* p) : ptr_(p), alive_(p ? p->alive_flag() : nullptr) {}
   template <class U>
-    requires std::is_convertible_v<U*, T*>
-  Ref(const Ref<U>& o) : ptr_(o.raw_unchecked()), alive_(o.flag()) {}
+  requires std::is_convertible_v<U*, T*> Ref(const Ref<U>& o) : ptr_(o.raw_unchecked()), alive_(o.flag()) {}
 
   T* get() const { return (alive_ && *alive_) ? ptr_ : nullptr; }
   explicit operator bool() const { return get() != nullptr; }

@@ -43,6 +43,8 @@ std::unique_ptr<SceneObject> Scene::take_root(SceneObject* o) {
   return out;
 }
 
-void Scene::adopt_root(std::unique_ptr<SceneObject> o) { roots_.push_back(std::move(o)); }
+void Scene::adopt_root(std::unique_ptr<SceneObject> o) {
+  roots_.push_back(std::move(o));
+}
 
 }  // namespace dd

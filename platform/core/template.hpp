@@ -15,7 +15,8 @@ class Template {
  public:
   Template() = default;
   Template(std::string name, std::function<void(SceneObject&)> build)
-      : name_(std::move(name)), build_(std::make_shared<std::function<void(SceneObject&)>>(std::move(build))) {}
+      : name_(std::move(name)),
+        build_(std::make_shared<std::function<void(SceneObject&)>>(std::move(build))) {}
   const std::string& name() const { return name_; }
   bool valid() const { return build_ && *build_; }
   void build_into(SceneObject& root) const {

@@ -16,10 +16,65 @@ class Engine;
 
 enum class Key {
   Unknown,
-  A, B, C, D, E, F, G, H, I, J, K, L, M, N, O, P, Q, R, S, T, U, V, W, X, Y, Z,
-  Num0, Num1, Num2, Num3, Num4, Num5, Num6, Num7, Num8, Num9,
-  Escape, Tab, Space, Enter, Backspace, LeftShift, LeftCtrl, Up, Down, Left, Right,
-  F1, F2, F3, F4, F5, F6, F7, F8, F9, F10, F11, F12,
+  A,
+  B,
+  C,
+  D,
+  E,
+  F,
+  G,
+  H,
+  I,
+  J,
+  K,
+  L,
+  M,
+  N,
+  O,
+  P,
+  Q,
+  R,
+  S,
+  T,
+  U,
+  V,
+  W,
+  X,
+  Y,
+  Z,
+  Num0,
+  Num1,
+  Num2,
+  Num3,
+  Num4,
+  Num5,
+  Num6,
+  Num7,
+  Num8,
+  Num9,
+  Escape,
+  Tab,
+  Space,
+  Enter,
+  Backspace,
+  LeftShift,
+  LeftCtrl,
+  Up,
+  Down,
+  Left,
+  Right,
+  F1,
+  F2,
+  F3,
+  F4,
+  F5,
+  F6,
+  F7,
+  F8,
+  F9,
+  F10,
+  F11,
+  F12,
 };
 // "E", "Tab", "Escape", "Space", "F1", "1", ...; Key::Unknown for anything else.
 Key key_from_name(std::string_view name);
@@ -38,7 +93,7 @@ class Input {
   bool key_down(Key k) const { return keys_down_.count(k) > 0; }
   bool key_held(Key k) const { return keys_held_.count(k) > 0; }
   bool key_up(Key k) const { return keys_up_.count(k) > 0; }
-  glm::vec2 move_axis() const { return move_; }  // x: right, y: forward; each in [-1, 1]
+  glm::vec2 move_axis() const { return move_; }   // x: right, y: forward; each in [-1, 1]
   glm::vec2 look_delta() const { return look_; }  // degrees this frame: x yaw, y pitch
 
   bool cursor_visible = true;

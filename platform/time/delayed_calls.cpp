@@ -11,7 +11,8 @@ uint64_t DelayedCalls::add(double seconds, const void* owner, std::shared_ptr<bo
                            std::function<void()> fn, bool realtime) {
   uint64_t id = next_id_++;
   double base = realtime ? clock_.real_now() : clock_.now();
-  calls_.push_back({id, base + seconds, realtime, clock_.frame(), owner, std::move(owner_alive), std::move(fn)});
+  calls_.push_back(
+      {id, base + seconds, realtime, clock_.frame(), owner, std::move(owner_alive), std::move(fn)});
   return id;
 }
 

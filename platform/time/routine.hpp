@@ -29,9 +29,7 @@ class Routine {
     RoutineWait wait;
     RoutineScheduler* scheduler = nullptr;
     std::coroutine_handle<promise_type> child;
-    Routine get_return_object() {
-      return Routine(std::coroutine_handle<promise_type>::from_promise(*this));
-    }
+    Routine get_return_object() { return Routine(std::coroutine_handle<promise_type>::from_promise(*this)); }
     std::suspend_always initial_suspend() noexcept { return {}; }
     std::suspend_always final_suspend() noexcept { return {}; }
     void return_void() {}
@@ -79,9 +77,15 @@ struct NextFrame {
   void await_resume() const noexcept {}
 };
 
-inline WaitSeconds wait_seconds(double s) { return {s, false}; }
-inline WaitSeconds wait_seconds_realtime(double s) { return {s, true}; }
-inline NextFrame next_frame() { return {}; }
+inline WaitSeconds wait_seconds(double s) {
+  return {s, false};
+}
+inline WaitSeconds wait_seconds_realtime(double s) {
+  return {s, true};
+}
+inline NextFrame next_frame() {
+  return {};
+}
 
 using RoutineId = uint64_t;
 

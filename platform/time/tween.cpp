@@ -39,8 +39,8 @@ float apply_ease(Ease e, float t) {
 
 Ease ease_from_name(std::string_view n) {
   static const std::pair<const char*, Ease> names[] = {
-      {"Linear", Ease::Linear},       {"InQuad", Ease::InQuad},       {"OutQuad", Ease::OutQuad},
-      {"InOutQuad", Ease::InOutQuad}, {"InCubic", Ease::InCubic},     {"OutCubic", Ease::OutCubic},
+      {"Linear", Ease::Linear},         {"InQuad", Ease::InQuad},   {"OutQuad", Ease::OutQuad},
+      {"InOutQuad", Ease::InOutQuad},   {"InCubic", Ease::InCubic}, {"OutCubic", Ease::OutCubic},
       {"InOutCubic", Ease::InOutCubic}, {"OutBack", Ease::OutBack}, {"InOutSine", Ease::InOutSine}};
   for (auto& [name, e] : names)
     if (n == name) return e;
@@ -67,8 +67,8 @@ void Tween::kill() {
   if (s_) s_->killed = true;
 }
 
-Tween Tweens::to(std::shared_ptr<bool> target_alive, std::function<float()> get, std::function<void(float)> set,
-                 float to, float duration) {
+Tween Tweens::to(std::shared_ptr<bool> target_alive, std::function<float()> get,
+                 std::function<void(float)> set, float to, float duration) {
   auto s = std::make_shared<TweenState>();
   s->target_alive = std::move(target_alive);
   s->get = std::move(get);

@@ -20,8 +20,8 @@ Ease ease_from_name(std::string_view name);
 
 struct TweenState {
   std::shared_ptr<bool> target_alive;
-  std::function<float()> get;           // read once when the tween starts
-  std::function<void(float)> set;       // written every step
+  std::function<float()> get;      // read once when the tween starts
+  std::function<void(float)> set;  // written every step
   float from = 0, to = 0, duration = 0, elapsed = 0;
   Ease ease = Ease::Linear;
   bool realtime = false;
