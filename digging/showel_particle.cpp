@@ -92,6 +92,15 @@ void ShowelParticle::play_clip(size_t index) {
   SoundManager::Instance->PlaySoundEffect(clips[index], source, false);
 }
 
+void ShowelParticle::play_dig() {
+  if (!SoundManager::Instance || !source || clips.empty()) return;
+  const size_t takes = 1 + digVariants.size();
+  const auto k = static_cast<size_t>(sound_random_.range(0, static_cast<int>(takes)));
+  source->set_pitch(sound_random_.range(0.92f, 1.08f));
+  SoundManager::Instance->PlaySoundEffect(k == 0 ? clips[kDigClip] : digVariants[k - 1], source, false);
+  source->set_pitch(1.0f);  // the refill keeps its own pitch
+}
+
 float ShowelParticle::bar_maximum() const {
   return Energy ? Energy->max_value() : Pref::get(dd::PreferenceStore::of(engine()), Pref::MaxEnergy);
 }
@@ -101,7 +110,7 @@ void ShowelParticle::ThrowMud() {
     if (_anim) _anim->reset_trigger(kDigTrigger);
     return;
   }
-  play_clip(kDigClip);
+  play_dig();
   if (_Dig) _Dig->DigGround();
   if (_mud) _mud->play();
   EnergyVar(eng - Pref::get(dd::PreferenceStore::of(engine()), Pref::UsageEng));

@@ -8,6 +8,7 @@
 
 #include "platform/audio/audio_clip.hpp"
 #include "platform/core/component.hpp"
+#include "platform/core/random.hpp"
 #include "platform/core/ref.hpp"
 #include "platform/time/tween.hpp"
 
@@ -36,6 +37,8 @@ class ShowelParticle : public dd::Component {
   dd::Ref<dd::IndicatorMarker> Indicate;
   dd::Ref<dd::AudioSource> source;
   std::vector<dd::AudioClip> clips;  // 0: dig, 1: refill
+  // Other takes of the dig clip; each swing picks among clips[0] and these, at a varied pitch.
+  std::vector<dd::AudioClip> digVariants;
 
   void ToggleDig();
   void ClicktoDig();
@@ -57,6 +60,8 @@ class ShowelParticle : public dd::Component {
   void EnergyVar(float v);  // the energy setter: every change of the energy goes through it
   bool isIndicate() const;
   void play_clip(size_t index);
+  void play_dig();
+  dd::Random sound_random_{0xD16D16};  // its own stream: the sound must not shift the game's draws
   // The refill target: the bar's maximum as the last SetEnergyParameters applied it.
   float bar_maximum() const;
 

@@ -2,6 +2,7 @@
 
 #include <string>
 
+#include "frontend/sound_manager.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/core/scene_object.hpp"
@@ -45,6 +46,7 @@ void DigItems::on_frame() {
   isGrabable = true;
   isExposed = true;
   store_phase(kExposed);
+  if (SoundManager::Instance && FindSting) SoundManager::Instance->PlayEffect(FindSting);
 }
 
 void DigItems::SetData(int id, int val) {

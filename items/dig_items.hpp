@@ -7,6 +7,7 @@
 #include <glm/glm.hpp>
 #include <string>
 
+#include "platform/audio/audio_clip.hpp"
 #include "platform/core/component.hpp"
 #include "platform/core/event.hpp"
 #include "platform/core/ref.hpp"
@@ -35,6 +36,7 @@ class DigItems : public dd::Component {
   bool isBoxCollider = false;
   glm::vec3 ColliderSize{1.0f, 1.0f, 1.0f};      // half extents along the item's own axes
   glm::vec3 ColliderPosition{0.0f, 0.0f, 0.0f};  // world-axis offset of the test centre
+  dd::AudioClip FindSting;  // played once when the item comes loose in play (not when restored)
 
   // ---- operations ----
   void SetData(int id, int val);

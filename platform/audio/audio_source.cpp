@@ -1,6 +1,7 @@
 #include "platform/audio/audio_source.hpp"
 
 #include <algorithm>
+#include <cmath>
 
 #include "platform/core/engine.hpp"
 
@@ -12,6 +13,7 @@ Mixer::Channel AudioSource::channel() {
     channel_ = mixer_->create_channel();
     mixer_->set_volume(channel_, volume_);
     mixer_->set_loop(channel_, loop_);
+    mixer_->set_pitch(channel_, pitch_);
   }
   return channel_;
 }
@@ -24,6 +26,11 @@ void AudioSource::set_loop(bool on) {
 void AudioSource::set_volume(float v) {
   volume_ = std::clamp(v, 0.0f, 1.0f);
   if (mixer_) mixer_->set_volume(channel_, volume_);
+}
+
+void AudioSource::set_pitch(float p) {
+  pitch_ = std::isfinite(p) ? std::clamp(p, 0.25f, 4.0f) : 1.0f;
+  if (mixer_) mixer_->set_pitch(channel_, pitch_);
 }
 
 void AudioSource::play() {

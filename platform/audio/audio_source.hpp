@@ -16,6 +16,9 @@ class AudioSource : public Component {
   void set_loop(bool on);
   float volume() const { return volume_; }
   void set_volume(float v);  // clamped to 0..1; applies at once to what is playing
+  float pitch() const { return pitch_; }
+  // Playback rate (0.25..4) of the clips started from now on; what already sounds keeps its own.
+  void set_pitch(float p);
 
   // Plays the main clip from its start, replacing what the main voice played.
   void play();
@@ -34,6 +37,7 @@ class AudioSource : public Component {
   AudioClip clip_;
   bool loop_ = false;
   float volume_ = 1.0f;
+  float pitch_ = 1.0f;
   Mixer* mixer_ = nullptr;
   Mixer::Channel channel_ = 0;
 };

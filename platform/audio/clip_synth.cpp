@@ -14,6 +14,16 @@ namespace dd {
 namespace {
 
 constexpr int kRate = Mixer::kSampleRate;
+
+// The mix, in dBFS of each clip's loudness at full volume: effects sit a few dB over the music so a
+// swing or a sale reads clearly without jumping out, the interface click a little under them, and
+// the world's own sounds (steps, wind, birds) under the music.
+constexpr float kLevelMusic = -23.0f;
+constexpr float kLevelEffect = -19.0f;
+constexpr float kLevelInterface = -21.0f;
+constexpr float kLevelSteps = -26.0f;
+constexpr float kLevelBirds = -28.0f;
+constexpr float kLevelWind = -31.0f;
 constexpr double kTau = 6.283185307179586;
 
 double midi_hz(int note) {
@@ -200,10 +210,33 @@ void echo(Track& tr, double delay, float feedback, float wet) {
   tr.s = std::move(out);
 }
 
-AudioClip finish(const char* name, Track& tr, float peak) {
+// How loud a clip sounds: for a loop the RMS of the whole loop, for a one-shot the RMS of its
+// loudest 100 ms, since a short sound is heard at its loudest moment.
+float loudness(const std::vector<float>& s, bool loop) {
+  if (s.empty()) return 0.0f;
+  if (loop) {
+    double e = 0;
+    for (float v : s) e += double(v) * v;
+    return static_cast<float>(std::sqrt(e / static_cast<double>(s.size())));
+  }
+  const size_t w = std::min<size_t>(s.size(), kRate / 10);
+  double e = 0, best = 0;
+  for (size_t i = 0; i < s.size(); ++i) {
+    e += double(s[i]) * s[i];
+    if (i >= w) e -= double(s[i - w]) * s[i - w];
+    if (i + 1 >= w) best = std::max(best, e);
+  }
+  return static_cast<float>(std::sqrt(std::max(0.0, best) / static_cast<double>(w)));
+}
+
+// Scales a rendered clip to its place in the mix (`level_db` in dBFS of loudness() at full volume),
+// never past a peak of 0.97, and fades a one-shot's end so it stops without a click.
+AudioClip finish(const char* name, Track& tr, float level_db) {
   float m = 0;
   for (float v : tr.s) m = std::max(m, std::fabs(v));
-  float g = m > 0 ? peak / m : 0.0f;
+  const float l = loudness(tr.s, tr.wrap);
+  float g = l > 0 ? std::pow(10.0f, level_db / 20.0f) / l : 0.0f;
+  if (m * g > 0.97f) g = 0.97f / m;
   for (auto& v : tr.s) v *= g;
   if (!tr.wrap) {  // end on silence, without a click
     size_t fade = std::min<size_t>(tr.s.size(), kRate / 100);
@@ -232,18 +265,89 @@ AudioClip synth_click() {
   tone(tr, 0.0, 0.002, 1900.0, 0.6f, sine(), {0.0005, 0.008, 0.0f, 0.004});
   tone(tr, 0.0, 0.004, 950.0, 0.5f, sine(), {0.0005, 0.015, 0.0f, 0.008});
   noise(tr, 0.0, 0.01, 0.3f, 0.0003, 0.0015, 1.0f, 0.8f, rnd);
-  return finish("click", tr, 0.8f);
+  return finish("click", tr, kLevelInterface);
 }
 
-AudioClip synth_dig() {
+AudioClip synth_dig(int variant) {
+  // Each variant is another bite: its own grit, a thud a little higher or lower, a longer or shorter
+  // slide of earth. Variant 0 is the original swing.
+  static constexpr uint64_t kSeed[] = {0xD16, 0xD17, 0xD18};
+  static constexpr float kThud[] = {0.9f, 0.8f, 1.0f};
+  static constexpr double kSlide[] = {0.45, 0.38, 0.5};
+  static constexpr const char* kName[] = {"dig", "dig_2", "dig_3"};
+  const auto v = static_cast<size_t>(std::clamp(variant, 0, 2));
   Track tr(0.5, false);
-  Noise rnd{0xD16};
-  kick(tr, 0.0, 0.9f);
-  noise(tr, 0.0, 0.08, 0.5f, 0.001, 0.02, 0.9f, 0.0f, rnd);     // the blade's impact
-  noise(tr, 0.02, 0.45, 0.45f, 0.015, 0.11, 0.25f, 0.3f, rnd);  // earth scraping and sliding
-  for (int i = 0; i < 7; ++i)                                   // grit and pebbles
+  Noise rnd{kSeed[v]};
+  kick(tr, 0.0, kThud[v]);
+  noise(tr, 0.0, 0.08, 0.5f, 0.001, 0.02, 0.9f, 0.0f, rnd);          // the blade's impact
+  noise(tr, 0.02, kSlide[v], 0.45f, 0.015, 0.11, 0.25f, 0.3f, rnd);  // earth scraping and sliding
+  for (int i = 0; i < 7; ++i)                                        // grit and pebbles
     noise(tr, rnd.uniform(0.05f, 0.32f), 0.02, rnd.uniform(0.1f, 0.25f), 0.0005, 0.004, 0.8f, 0.6f, rnd);
-  return finish("dig", tr, 0.9f);
+  return finish(kName[v], tr, kLevelEffect);
+}
+
+AudioClip synth_step(int variant) {
+  // A boot on grass and soil: the heel's dull thump, then the toe's short crunch.
+  static constexpr const char* kName[] = {"step_1", "step_2", "step_3", "step_4"};
+  const auto v = static_cast<size_t>(std::clamp(variant, 0, 3));
+  Track tr(0.22, false);
+  Noise rnd{0x57E9 + v};
+  tone(tr, 0.0, 0.03, 90.0 + 12.0 * static_cast<double>(v), 0.5f, sine(), {0.002, 0.03, 0.0f, 0.02}, 60.0);
+  noise(tr, 0.0, 0.08, 0.5f, 0.002, 0.02, 0.35f, 0.2f, rnd);
+  noise(tr, 0.05 + 0.01 * static_cast<double>(v), 0.1, 0.35f, 0.003, 0.025, 0.7f, 0.5f, rnd);
+  return finish(kName[v], tr, kLevelSteps);
+}
+
+AudioClip synth_bird(int variant) {
+  // A small songbird: two to four quick whistles gliding between 2.5 and 5 kHz.
+  static constexpr const char* kName[] = {"bird_1", "bird_2", "bird_3"};
+  const auto v = static_cast<size_t>(std::clamp(variant, 0, 2));
+  Track tr(0.7, false);
+  Noise rnd{0xB1D + v};
+  const int notes = 2 + static_cast<int>(v);
+  for (int i = 0; i < notes; ++i) {
+    double t = 0.02 + 0.13 * i + rnd.uniform(0.0f, 0.03f);
+    double from = rnd.uniform(2600.0f, 4200.0f), to = from * rnd.uniform(0.75f, 1.35f);
+    tone(tr, t, 0.07, from, 0.4f, sine(), {0.006, 0.05, 0.4f, 0.015}, to);
+  }
+  return finish(kName[v], tr, kLevelBirds);
+}
+
+AudioClip synth_wind() {
+  // Twelve seconds of soft wind that loops without a seam: smoothed noise whose loudness rises and
+  // falls in gusts made of whole cycles of the loop.
+  constexpr double kLength = 12.0;
+  Track tr(kLength, true);
+  Noise rnd{0x3117D};
+  const auto n = static_cast<int64_t>(tr.s.size());
+  float lp = 0, lp2 = 0;
+  // Run the filters once round the same noise first: the loop then starts from the state its end
+  // leaves, so the wrap is as smooth as any other sample.
+  for (int64_t i = 0; i < n; ++i) {
+    lp += 0.02f * (rnd.next() - lp);
+    lp2 += 0.05f * (lp - lp2);
+  }
+  Noise again{0x3117D};
+  for (int64_t i = 0; i < n; ++i) {
+    lp += 0.02f * (again.next() - lp);
+    lp2 += 0.05f * (lp - lp2);
+    double t = static_cast<double>(i) / kRate;
+    double gust = 0.55 + 0.25 * std::sin(kTau * t / kLength) + 0.15 * std::sin(kTau * 3 * t / kLength + 1.3) +
+                  0.05 * std::sin(kTau * 7 * t / kLength + 0.4);
+    tr.s[static_cast<size_t>(i)] = (lp - 0.5f * lp2) * static_cast<float>(gust);
+  }
+  return finish("wind", tr, kLevelWind);
+}
+
+AudioClip synth_find() {
+  // The sting of a find coming loose: a rising fanfare of bells over a warm chord.
+  Track tr(1.4, false);
+  const int run[] = {72, 76, 79, 84};  // C5 E5 G5 C6
+  for (int i = 0; i < 4; ++i) bell(tr, 0.07 * i, midi_hz(run[i]), 0.4f, 0.5);
+  for (int n : {60, 64, 67, 72}) tone(tr, 0.28, 0.6, midi_hz(n), 0.12f, warm(), {0.02, 0.5, 0.5f, 0.25});
+  bell(tr, 0.28, midi_hz(91), 0.3f, 0.9);
+  echo(tr, 0.14, 0.3f, 0.3f);
+  return finish("find", tr, kLevelEffect);
 }
 
 AudioClip synth_refill() {
@@ -253,7 +357,7 @@ AudioClip synth_refill() {
   for (int i = 0; i < 6; ++i) bell(tr, 0.06 * i, midi_hz(notes[i]), 0.35f, 0.45);
   noise(tr, 0.0, 0.8, 0.08f, 0.2, 0.25, 1.0f, 0.95f, rnd);  // shimmer
   echo(tr, 0.11, 0.3f, 0.35f);
-  return finish("refill", tr, 0.85f);
+  return finish("refill", tr, kLevelEffect);
 }
 
 AudioClip synth_coins() {
@@ -262,7 +366,7 @@ AudioClip synth_coins() {
   const double when[] = {0.0, 0.085, 0.15, 0.27};
   const float amp[] = {0.8f, 0.55f, 0.65f, 0.4f};
   for (int i = 0; i < 4; ++i) clink(tr, when[i], amp[i], rnd);
-  return finish("coins", tr, 0.85f);
+  return finish("coins", tr, kLevelEffect);
 }
 
 AudioClip synth_sale() {
@@ -274,7 +378,7 @@ AudioClip synth_sale() {
   bell(tr, 0.21, midi_hz(93), 0.55f, 0.9);  // "-ching"
   bell(tr, 0.21, midi_hz(97), 0.3f, 0.9);
   for (int i = 0; i < 5; ++i) clink(tr, 0.32 + 0.07 * i + rnd.uniform(0.0f, 0.03f), 0.35f - 0.05f * i, rnd);
-  return finish("sale", tr, 0.9f);
+  return finish("sale", tr, kLevelEffect);
 }
 
 AudioClip synth_purchase() {
@@ -285,7 +389,7 @@ AudioClip synth_purchase() {
   for (int n : {84, 88, 91, 96}) tone(tr, 0.32, 0.35, midi_hz(n), 0.18f, warm(), {0.01, 0.4, 0.4f, 0.15});
   bell(tr, 0.32, midi_hz(96), 0.25f, 0.6);
   echo(tr, 0.125, 0.25f, 0.3f);
-  return finish("purchase", tr, 0.85f);
+  return finish("purchase", tr, kLevelEffect);
 }
 
 AudioClip synth_music_menu() {
@@ -308,7 +412,7 @@ AudioClip synth_music_menu() {
     }
   }
   echo(tr, 0.75 * beat, 0.35f, 0.3f);
-  return finish("music_menu", tr, 0.7f);
+  return finish("music_menu", tr, kLevelMusic);
 }
 
 AudioClip synth_music_gameplay() {
@@ -340,7 +444,7 @@ AudioClip synth_music_gameplay() {
              {0.01, 0.3, 0.5f, 0.08});
   }
   echo(tr, 0.75 * beat, 0.25f, 0.2f);
-  return finish("music_gameplay", tr, 0.7f);
+  return finish("music_gameplay", tr, kLevelMusic);
 }
 
 ClipLibrary& ClipLibrary::of(Engine& engine) {
@@ -351,18 +455,39 @@ ClipLibrary& ClipLibrary::of(Engine& engine) {
 const AudioClip& ClipLibrary::get(std::string_view name) {
   if (auto it = clips_.find(name); it != clips_.end()) return it->second;
   using Maker = AudioClip (*)();
-  static constexpr std::pair<std::string_view, Maker> kMakers[] = {{"dig", synth_dig},
+  static constexpr std::pair<std::string_view, Maker> kMakers[] = {{"dig", [] { return synth_dig(0); }},
+                                                                   {"dig_2", [] { return synth_dig(1); }},
+                                                                   {"dig_3", [] { return synth_dig(2); }},
                                                                    {"refill", synth_refill},
                                                                    {"click", synth_click},
                                                                    {"coins", synth_coins},
                                                                    {"sale", synth_sale},
                                                                    {"purchase", synth_purchase},
                                                                    {"music_menu", synth_music_menu},
-                                                                   {"music_gameplay", synth_music_gameplay}};
+                                                                   {"music_gameplay", synth_music_gameplay},
+                                                                   {"step_1", [] { return synth_step(0); }},
+                                                                   {"step_2", [] { return synth_step(1); }},
+                                                                   {"step_3", [] { return synth_step(2); }},
+                                                                   {"step_4", [] { return synth_step(3); }},
+                                                                   {"bird_1", [] { return synth_bird(0); }},
+                                                                   {"bird_2", [] { return synth_bird(1); }},
+                                                                   {"bird_3", [] { return synth_bird(2); }},
+                                                                   {"wind", synth_wind},
+                                                                   {"find", synth_find}};
+  static_assert(std::size(kMakers) == std::size(kNames));
   for (const auto& [n, make] : kMakers)
     if (n == name) return clips_.emplace(std::string(name), make()).first->second;
   static const AudioClip kNone;
   return kNone;
+}
+
+std::vector<AudioClip> ClipLibrary::family(std::string_view stem) {
+  std::vector<AudioClip> out;
+  for (std::string_view n : kNames)
+    if (n == stem ||
+        (n.size() > stem.size() + 1 && n.substr(0, stem.size()) == stem && n[stem.size()] == '_'))
+      out.push_back(get(n));
+  return out;
 }
 
 }  // namespace dd

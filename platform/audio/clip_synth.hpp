@@ -6,6 +6,7 @@
 #include <map>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "platform/audio/audio_clip.hpp"
 
@@ -13,23 +14,31 @@ namespace dd {
 
 class Engine;
 
-AudioClip synth_dig();             // a shovel biting into earth: thud and scrape
-AudioClip synth_refill();          // a rising sparkle
-AudioClip synth_click();           // a button click
-AudioClip synth_coins();           // coins clinking
-AudioClip synth_sale();            // a till ringing up a sale
-AudioClip synth_purchase();        // a short bright jingle
-AudioClip synth_music_menu();      // a calm loop for the menus
-AudioClip synth_music_gameplay();  // a lively loop for digging
+AudioClip synth_dig(int variant = 0);   // a shovel biting into earth: thud and scrape (variants 0..2)
+AudioClip synth_step(int variant = 0);  // a footstep on grass and soil (variants 0..3)
+AudioClip synth_bird(int variant = 0);  // a songbird's short call (variants 0..2)
+AudioClip synth_wind();                 // a seamless loop of soft gusting wind
+AudioClip synth_find();                 // the sting of a find coming loose
+AudioClip synth_refill();               // a rising sparkle
+AudioClip synth_click();                // a button click
+AudioClip synth_coins();                // coins clinking
+AudioClip synth_sale();                 // a till ringing up a sale
+AudioClip synth_purchase();             // a short bright jingle
+AudioClip synth_music_menu();           // a calm loop for the menus
+AudioClip synth_music_gameplay();       // a lively loop for digging
 
 class ClipLibrary {
  public:
-  // Names: "dig", "refill", "click", "coins", "sale", "purchase", "music_menu", "music_gameplay".
-  static constexpr std::string_view kNames[] = {"dig",  "refill",   "click",      "coins",
-                                                "sale", "purchase", "music_menu", "music_gameplay"};
+  // A family of variants shares a stem: "dig", "dig_2", "dig_3"; "step_1".."step_4"; "bird_1"..
+  static constexpr std::string_view kNames[] = {
+      "dig",      "dig_2",      "dig_3",          "refill", "click",  "coins",  "sale",
+      "purchase", "music_menu", "music_gameplay", "step_1", "step_2", "step_3", "step_4",
+      "bird_1",   "bird_2",     "bird_3",         "wind",   "find"};
   static ClipLibrary& of(Engine& engine);
   // The clip of that name, synthesised on first request; an empty clip for an unknown name.
   const AudioClip& get(std::string_view name);
+  // Every clip of a family: the stem itself if it is a clip, and each "stem_N", in name order.
+  std::vector<AudioClip> family(std::string_view stem);
 
  private:
   std::map<std::string, AudioClip, std::less<>> clips_;

@@ -38,17 +38,25 @@ void Mixer::set_loop(Channel ch, bool loop) {
   if (auto it = channels_.find(ch); it != channels_.end()) it->second.loop = loop;
 }
 
+void Mixer::set_pitch(Channel ch, float pitch) {
+  std::lock_guard lock(mutex_);
+  if (auto it = channels_.find(ch); it != channels_.end())
+    it->second.pitch = std::isfinite(pitch) ? std::clamp(pitch, 0.25f, 4.0f) : 1.0f;
+}
+
 void Mixer::play(Channel ch, const AudioClip& clip) {
   std::lock_guard lock(mutex_);
-  if (!channels_.count(ch)) return;
+  auto it = channels_.find(ch);
+  if (it == channels_.end()) return;
   std::erase_if(voices_, [ch](const Voice& v) { return v.channel == ch && !v.one_shot; });
-  if (clip && clip.frames() > 0) voices_.push_back({ch, clip, 0.0, 1.0f, false, -1.0f});
+  if (clip && clip.frames() > 0) voices_.push_back({ch, clip, 0.0, 1.0f, false, -1.0f, it->second.pitch});
 }
 
 void Mixer::play_one_shot(Channel ch, const AudioClip& clip, float volume_scale) {
   std::lock_guard lock(mutex_);
-  if (!channels_.count(ch) || !clip || clip.frames() == 0) return;
-  voices_.push_back({ch, clip, 0.0, std::max(0.0f, volume_scale), true, -1.0f});
+  auto it = channels_.find(ch);
+  if (it == channels_.end() || !clip || clip.frames() == 0) return;
+  voices_.push_back({ch, clip, 0.0, std::max(0.0f, volume_scale), true, -1.0f, it->second.pitch});
 }
 
 void Mixer::stop(Channel ch) {
@@ -67,7 +75,8 @@ std::vector<VoiceInfo> Mixer::voices() const {
   out.reserve(voices_.size());
   for (const Voice& v : voices_) {
     bool loop = !v.one_shot && channels_.at(v.channel).loop;
-    out.push_back({v.channel, v.clip.name(), target_gain(v), v.one_shot, loop, v.pos / v.clip.sample_rate()});
+    out.push_back(
+        {v.channel, v.clip.name(), target_gain(v), v.pitch, v.one_shot, loop, v.pos / v.clip.sample_rate()});
   }
   return out;
 }
@@ -91,7 +100,7 @@ void Mixer::advance(double seconds) {
   if (device_active_) return;
   std::erase_if(voices_, [&](Voice& v) {
     v.gain = target_gain(v);
-    return !step(v, seconds * v.clip.sample_rate());
+    return !step(v, seconds * v.clip.sample_rate() * v.pitch);
   });
 }
 
@@ -119,7 +128,7 @@ void Mixer::mix(float* out, int frames, int sample_rate) {
     const float* s = v.clip.samples();
     const size_t n = v.clip.frames();
     const bool loop = !v.one_shot && channels_.at(v.channel).loop;
-    const double rate = static_cast<double>(v.clip.sample_rate()) / sample_rate;
+    const double rate = static_cast<double>(v.clip.sample_rate()) * v.pitch / sample_rate;
     const float target = target_gain(v);
     const float start = v.gain < 0 ? target : v.gain;  // a new voice starts at its gain
     const float dg = (target - start) / static_cast<float>(frames);

@@ -22,6 +22,7 @@ struct VoiceInfo {
   uint32_t channel;
   std::string clip;
   float volume;  // what it plays at: the channel's volume times the one-shot scale
+  float pitch;   // playback rate: 1 is the clip as made, 2 an octave up
   bool one_shot;
   bool loop;
   double position_seconds;
@@ -40,6 +41,9 @@ class Mixer {
   void release_channel(Channel ch);  // stops its voices
   void set_volume(Channel ch, float volume);
   void set_loop(Channel ch, bool loop);  // the channel's main voice loops
+  // Playback rate of what the channel starts from now on (clamped to 0.25..4); voices already
+  // sounding keep theirs, so a varied pitch per one-shot does not bend the one before it.
+  void set_pitch(Channel ch, float pitch);
   // Replaces the channel's main voice with `clip` from its start.
   void play(Channel ch, const AudioClip& clip);
   // An extra voice over whatever the channel plays, at the channel's volume times `volume_scale`.
@@ -66,11 +70,13 @@ class Mixer {
     double pos;  // in clip frames
     float scale;
     bool one_shot;
-    float gain;  // last applied gain, ramped toward the target to avoid clicks
+    float gain;   // last applied gain, ramped toward the target to avoid clicks
+    float pitch;  // playback rate, fixed when the voice starts
   };
   struct ChannelState {
     float volume = 1.0f;
     bool loop = false;
+    float pitch = 1.0f;
   };
   // Advances one voice by `clip_frames`; false when it has finished.
   bool step(Voice& v, double clip_frames) const;
