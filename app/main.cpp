@@ -37,6 +37,7 @@ int main(int argc, char** argv) {
           w.frames = opt.frames;
           // A scenario counts its waits in fixed frames; the window keeps to them so it plays as headless.
           w.fixed_step = !opt.script.empty();
+          w.remember_size = !opt.size_given && opt.script.empty() && opt.screenshot.empty() && !opt.frames;
           return dd::client::run_window(engine, w, std::move(frame));
         });
 #endif

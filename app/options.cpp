@@ -127,6 +127,7 @@ ParseResult parse_options(const std::vector<std::string>& args) {
     } else if (a == "--size") {
       if (!value(v) || !parse_size(v, o.width, o.height))
         return fail("--size needs WIDTHxHEIGHT, got '" + v + "'");
+      o.size_given = true;
     } else {
       return fail("unknown option '" + a + "' (see --help)");
     }

@@ -28,6 +28,7 @@ struct Options {
   double screenshot_after = 0;
   std::optional<int64_t> frames;  // stop after this many frames
   int width = 1280, height = 720;
+  bool size_given = false;  // --size was on the command line
 };
 
 struct ParseResult {

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/options/options.hpp"
+
 namespace dd::client {
 
 Key key_from_sdl(SDL_Keycode k) {
@@ -38,13 +40,56 @@ Key key_from_sdl(SDL_Keycode k) {
   }
 }
 
-MoveKeys move_keys_from_state(const Uint8* s) {
+// Where a key sits on a US keyboard: held movement is read by position, as WASD always was.
+SDL_Scancode scancode_from_key(Key k) {
+  const int i = static_cast<int>(k);
+  if (k >= Key::A && k <= Key::Z)
+    return static_cast<SDL_Scancode>(SDL_SCANCODE_A + (i - static_cast<int>(Key::A)));
+  if (k == Key::Num0) return SDL_SCANCODE_0;
+  if (k >= Key::Num1 && k <= Key::Num9)
+    return static_cast<SDL_Scancode>(SDL_SCANCODE_1 + (i - static_cast<int>(Key::Num1)));
+  if (k >= Key::F1 && k <= Key::F12)
+    return static_cast<SDL_Scancode>(SDL_SCANCODE_F1 + (i - static_cast<int>(Key::F1)));
+  switch (k) {
+    case Key::Escape:
+      return SDL_SCANCODE_ESCAPE;
+    case Key::Tab:
+      return SDL_SCANCODE_TAB;
+    case Key::Space:
+      return SDL_SCANCODE_SPACE;
+    case Key::Enter:
+      return SDL_SCANCODE_RETURN;
+    case Key::Backspace:
+      return SDL_SCANCODE_BACKSPACE;
+    case Key::LeftShift:
+      return SDL_SCANCODE_LSHIFT;
+    case Key::LeftCtrl:
+      return SDL_SCANCODE_LCTRL;
+    case Key::Up:
+      return SDL_SCANCODE_UP;
+    case Key::Down:
+      return SDL_SCANCODE_DOWN;
+    case Key::Left:
+      return SDL_SCANCODE_LEFT;
+    case Key::Right:
+      return SDL_SCANCODE_RIGHT;
+    default:
+      return SDL_SCANCODE_UNKNOWN;
+  }
+}
+
+MoveKeys move_keys_from_state(const Uint8* s, const KeyBindings* bindings) {
   MoveKeys k;
   if (!s) return k;
-  k.forward = s[SDL_SCANCODE_W] || s[SDL_SCANCODE_UP];
-  k.back = s[SDL_SCANCODE_S] || s[SDL_SCANCODE_DOWN];
-  k.left = s[SDL_SCANCODE_A] || s[SDL_SCANCODE_LEFT];
-  k.right = s[SDL_SCANCODE_D] || s[SDL_SCANCODE_RIGHT];
+  auto held = [&](Key action) {
+    Key physical = bindings ? bindings->bound_key(action) : action;
+    SDL_Scancode code = scancode_from_key(physical);
+    return code != SDL_SCANCODE_UNKNOWN && s[code];
+  };
+  k.forward = held(Key::W) || s[SDL_SCANCODE_UP];
+  k.back = held(Key::S) || s[SDL_SCANCODE_DOWN];
+  k.left = held(Key::A) || s[SDL_SCANCODE_LEFT];
+  k.right = held(Key::D) || s[SDL_SCANCODE_RIGHT];
   return k;
 }
 
@@ -94,6 +139,40 @@ PadAction pad_action(SDL_GameControllerButton b) {
       return {Key::R, ""};  // refill
     default:
       return {};
+  }
+}
+
+PadAction pad_action(SDL_GameControllerButton b, const KeyBindings& bindings) {
+  const char* name = SDL_GameControllerGetStringForButton(b);
+  if (!name) return pad_action(b);
+  if (auto action = bindings.action_of_pad(name)) {
+    if (*action == Key::E) return {Key::Unknown, "Interact"};  // grab is the named button, as by default
+    return {*action, ""};
+  }
+  for (const BindableAction& a : kBindableActions)
+    if (a.pad == name) return {};  // its action moved to another button
+  return pad_action(b);
+}
+
+LookSettings look_settings(const PreferenceStore& prefs) {
+  LookSettings l;
+  const float k = options::get(prefs, options::MouseSensitivity);
+  l.degrees_per_pixel *= k;
+  l.stick_degrees_per_second *= k;
+  l.invert_y = options::get(prefs, options::InvertY) != 0;
+  return l;
+}
+
+std::optional<bool> foreground_change(Uint8 window_event) {
+  switch (window_event) {
+    case SDL_WINDOWEVENT_MINIMIZED:
+    case SDL_WINDOWEVENT_HIDDEN:
+      return false;
+    case SDL_WINDOWEVENT_RESTORED:
+    case SDL_WINDOWEVENT_SHOWN:
+      return true;
+    default:
+      return std::nullopt;
   }
 }
 

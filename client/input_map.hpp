@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/input/input.hpp"
+#include "platform/input/key_bindings.hpp"
 
 namespace dd::client {
 
@@ -19,7 +20,8 @@ Key key_from_sdl(SDL_Keycode k);
 struct MoveKeys {
   bool forward = false, back = false, left = false, right = false;
 };
-MoveKeys move_keys_from_state(const Uint8* keyboard_state);
+// With `bindings`, the movement actions read the keys they are bound to; the arrows always move.
+MoveKeys move_keys_from_state(const Uint8* keyboard_state, const KeyBindings* bindings = nullptr);
 // x: right, y: forward, each -1..1, a diagonal no faster than a straight line.
 glm::vec2 move_from_keys(const MoveKeys& k);
 
@@ -42,6 +44,23 @@ struct PadAction {
   bool empty() const { return key == Key::Unknown && button.empty(); }
 };
 PadAction pad_action(SDL_GameControllerButton b);
+// The same under the player's gamepad bindings: a rebound button does its new action, and a button
+// whose action moved to another button does nothing.
+PadAction pad_action(SDL_GameControllerButton b, const KeyBindings& bindings);
+
+// How the look follows the mouse and the right stick under the player's options.
+struct LookSettings {
+  float degrees_per_pixel = 0.15f;
+  float stick_degrees_per_second = 150.0f;
+  bool invert_y = false;
+  glm::vec2 apply(glm::vec2 look) const { return invert_y ? glm::vec2(look.x, -look.y) : look; }
+};
+LookSettings look_settings(const PreferenceStore& prefs);
+
+// What a window event means for the application's state: a phone's app left and resumed is, on the
+// desktop, the window minimised or hidden and then restored or shown again; focus moving to another
+// window is not leaving the game. True: foreground; false: background; nothing: no change.
+std::optional<bool> foreground_change(Uint8 window_event);
 
 // The mouse follows the game's cursor flags: relative (hidden, unbounded motion for mouse look) while
 // the cursor is locked, a free pointer otherwise; a locked cursor is never shown. A full-screen ad or

@@ -18,8 +18,12 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/log.hpp"
 #include "platform/device/device.hpp"
+#include "platform/gfx/camera.hpp"
 #include "platform/gfx/screen.hpp"
 #include "platform/input/input.hpp"
+#include "platform/input/key_bindings.hpp"
+#include "platform/options/options.hpp"
+#include "platform/prefs/preference_store.hpp"
 #include "platform/ui/view_3d.hpp"
 
 #if __has_include("client/ui/ui_layer.hpp")
@@ -91,15 +95,18 @@ class InputFeed {
     switch (e.type) {
       case SDL_KEYDOWN:
         if (e.key.repeat || (ui_took && ui_keyboard)) break;
-        if (Key k = key_from_sdl(e.key.keysym.sym); k != Key::Unknown) input_.set_key_held(k, true);
+        if (Key k = bindings_.translate(key_from_sdl(e.key.keysym.sym)); k != Key::Unknown)
+          input_.set_key_held(k, true);
         break;
       case SDL_KEYUP:
         // Always released, so a key pressed before a text field took the focus cannot stick.
-        if (Key k = key_from_sdl(e.key.keysym.sym); k != Key::Unknown) input_.set_key_held(k, false);
+        if (Key k = bindings_.translate(key_from_sdl(e.key.keysym.sym)); k != Key::Unknown)
+          input_.set_key_held(k, false);
         break;
       case SDL_MOUSEMOTION:
         if (relative_ || (dragging_look_ && !ui_took))
-          input_.add_look(look_from_mouse(e.motion.xrel, e.motion.yrel));
+          input_.add_look(
+              look_.apply(look_from_mouse(e.motion.xrel, e.motion.yrel, look_.degrees_per_pixel)));
         break;
       case SDL_MOUSEBUTTONDOWN:
         if (auto a = mouse_button_action(e.button.button, relative_, ui_took)) input_.press_button(*a);
@@ -126,7 +133,7 @@ class InputFeed {
       case SDL_CONTROLLERBUTTONDOWN:
       case SDL_CONTROLLERBUTTONUP: {
         bool down = e.type == SDL_CONTROLLERBUTTONDOWN;
-        PadAction a = pad_action(static_cast<SDL_GameControllerButton>(e.cbutton.button));
+        PadAction a = pad_action(static_cast<SDL_GameControllerButton>(e.cbutton.button), bindings_);
         if (a.key != Key::Unknown) input_.set_key_held(a.key, down);
         if (!a.button.empty()) input_.set_button_held(a.button, down);
         break;
@@ -139,7 +146,7 @@ class InputFeed {
   // Continuous inputs, once per frame: movement from the keys and sticks, look from the right stick.
   void per_frame(float seconds, bool ui_keyboard) {
     glm::vec2 keys(0.0f);
-    if (!ui_keyboard) keys = move_from_keys(move_keys_from_state(SDL_GetKeyboardState(nullptr)));
+    if (!ui_keyboard) keys = move_from_keys(move_keys_from_state(SDL_GetKeyboardState(nullptr), &bindings_));
     glm::vec2 left(0.0f), right(0.0f);
     for (auto& [id, pad] : pads_) {
       left += stick_axis(SDL_GameControllerGetAxis(pad, SDL_CONTROLLER_AXIS_LEFTX),
@@ -153,7 +160,14 @@ class InputFeed {
       input_.set_move_axis(move);
       fed_move_ = move;
     }
-    if (right != glm::vec2(0.0f)) input_.add_look(look_from_stick(right, seconds));
+    if (right != glm::vec2(0.0f))
+      input_.add_look(look_.apply(look_from_stick(right, seconds, look_.stick_degrees_per_second)));
+  }
+
+  // The player's bindings and look settings, read afresh once a frame so the panels apply at once.
+  void refresh(const PreferenceStore& prefs) {
+    bindings_ = KeyBindings::load(prefs);
+    look_ = look_settings(prefs);
   }
 
   // Follows the cursor flags the game set this frame; `overlay_up`: an ad or the consent form is on
@@ -174,9 +188,43 @@ class InputFeed {
 
  private:
   Input& input_;
+  KeyBindings bindings_;
+  LookSettings look_;
   std::map<SDL_JoystickID, SDL_GameController*> pads_;
   glm::vec2 fed_move_{0.0f};
   bool relative_ = false, shown_ = true, dragging_look_ = false;
+};
+
+// Fullscreen and the window's size as the player's options hold them: desktop fullscreen (the
+// window covers the screen at the desktop's mode, so a change of focus never minimises it), and the
+// last size of the window remembered for the next start.
+class DisplayMode {
+ public:
+  DisplayMode(SDL_Window* w, PreferenceStore& prefs, bool real_display)
+      : window_(w), prefs_(prefs), real_(real_display) {}
+
+  void apply() {
+    const bool want = options::get(prefs_, options::Fullscreen) != 0;
+    if (!real_ || want == fullscreen_) return;
+    if (SDL_SetWindowFullscreen(window_, want ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0) == 0)
+      fullscreen_ = want;
+    else
+      Log::line(std::string("client: cannot change fullscreen: ") + SDL_GetError());
+  }
+
+  void remember_size() {
+    if (!real_ || fullscreen_ || (SDL_GetWindowFlags(window_) & SDL_WINDOW_MAXIMIZED)) return;
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(window_, &ww, &wh);
+    options::set(prefs_, options::WindowWidth, ww);
+    options::set(prefs_, options::WindowHeight, wh);
+  }
+
+ private:
+  SDL_Window* window_;
+  PreferenceStore& prefs_;
+  bool real_;
+  bool fullscreen_ = false;
 };
 
 }  // namespace
@@ -185,7 +233,12 @@ int run_window(Engine& engine, const WindowOptions& o, std::function<bool()> fra
   if (!have_display() && !std::getenv("SDL_VIDEODRIVER")) setenv("SDL_VIDEODRIVER", "offscreen", 1);
   auto w = std::make_unique<GlWindow>();
   std::string error;
-  if (!open_window(*w, o, &error)) {
+  WindowOptions sized = o;
+  if (o.remember_size) {
+    sized.width = options::get(PreferenceStore::of(engine), options::WindowWidth);
+    sized.height = options::get(PreferenceStore::of(engine), options::WindowHeight);
+  }
+  if (!open_window(*w, sized, &error)) {
     Log::line("client: " + error);
     return -1;
   }
@@ -213,6 +266,8 @@ int run_window(Engine& engine, const WindowOptions& o, std::function<bool()> fra
     }
     AudioDevice audio(engine);
     InputFeed feed(engine);
+    PreferenceStore& prefs = PreferenceStore::of(engine);
+    DisplayMode display(w->window, prefs, !offscreen);
     Screen& screen = Screen::of(engine);
     auto drawable = [&] {
       int dw = 0, dh = 0;
@@ -248,20 +303,10 @@ int run_window(Engine& engine, const WindowOptions& o, std::function<bool()> fra
 #endif
         if (e.type == SDL_QUIT) running = false;
         if (e.type == SDL_WINDOWEVENT) {
-          switch (e.window.event) {
-            case SDL_WINDOWEVENT_FOCUS_LOST:
-            case SDL_WINDOWEVENT_MINIMIZED:
-              engine.set_foreground(false);
-              break;
-            case SDL_WINDOWEVENT_FOCUS_GAINED:
-            case SDL_WINDOWEVENT_RESTORED:
-              engine.set_foreground(true);
-              break;
-            case SDL_WINDOWEVENT_SIZE_CHANGED:
-              drawable();
-              break;
-            default:
-              break;
+          if (auto fg = foreground_change(e.window.event)) engine.set_foreground(*fg);
+          if (e.window.event == SDL_WINDOWEVENT_SIZE_CHANGED) {
+            drawable();
+            if (o.remember_size) display.remember_size();
           }
         }
         feed.event(e, took, keyboard);
@@ -271,7 +316,10 @@ int run_window(Engine& engine, const WindowOptions& o, std::function<bool()> fra
 #ifdef DD_CLIENT_HAS_UI
       ui_keyboard = ui.wants_keyboard();
 #endif
+      feed.refresh(prefs);
       feed.per_frame(static_cast<float>(dt), ui_keyboard);
+      display.apply();
+      if (Camera* cam = Camera::main(engine)) cam->field_of_view = options::get(prefs, options::FieldOfView);
       if (!frame()) break;
       engine.run_frame(o.fixed_step ? -1.0 : std::min(dt, 0.1));
       feed.apply_cursor(LocalAdNetwork::of(engine).overlay().has_value());

@@ -23,6 +23,9 @@ struct WindowOptions {
   // Frames advance by the engine's fixed step instead of the measured time, so a scripted run plays
   // out exactly as it does headless.
   bool fixed_step = false;
+  // The window opens at the size the player last left it and remembers new sizes (an interactive
+  // run without --size); scripted and capture runs keep the size they were given.
+  bool remember_size = false;
 };
 
 int run_window(dd::Engine& engine, const WindowOptions& o, std::function<bool()> frame);

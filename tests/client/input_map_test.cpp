@@ -3,7 +3,12 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
+
+#include "platform/options/options.hpp"
+#include "platform/prefs/preference_store.hpp"
+#include "tests/support/test_engine.hpp"
 
 namespace dd::client {
 namespace {
@@ -85,6 +90,50 @@ TEST(InputMap, TheMouseFollowsTheCursorFlags) {
   EXPECT_FALSE(mouse_button_action(SDL_BUTTON_LEFT, true, true));
   EXPECT_FALSE(mouse_button_action(SDL_BUTTON_LEFT, false, false));
   EXPECT_FALSE(mouse_button_action(SDL_BUTTON_RIGHT, true, false));
+}
+
+TEST(InputMap, OnlyMinimisingOrHidingTheWindowSendsTheGameToTheBackground) {
+  const std::pair<Uint8, std::optional<bool>> cases[] = {
+      {SDL_WINDOWEVENT_MINIMIZED, false},
+      {SDL_WINDOWEVENT_HIDDEN, false},
+      {SDL_WINDOWEVENT_RESTORED, true},
+      {SDL_WINDOWEVENT_SHOWN, true},
+      {SDL_WINDOWEVENT_FOCUS_LOST, std::nullopt},
+      {SDL_WINDOWEVENT_FOCUS_GAINED, std::nullopt},
+      {SDL_WINDOWEVENT_SIZE_CHANGED, std::nullopt},
+  };
+  for (auto [event, want] : cases) EXPECT_EQ(foreground_change(event), want) << int(event);
+}
+
+TEST(InputMap, TheLookFollowsTheSensitivityAndInvertOptions) {
+  test::TempDir dir;
+  PreferenceStore prefs(dir.path() / "prefs.sqlite3");
+  const glm::vec2 base = look_from_mouse(10, 4, look_settings(prefs).degrees_per_pixel);
+  options::set(prefs, options::MouseSensitivity, 2.0f);
+  options::set(prefs, options::InvertY, 1);
+  LookSettings l = look_settings(prefs);
+  EXPECT_EQ(l.apply(look_from_mouse(10, 4, l.degrees_per_pixel)), glm::vec2(2 * base.x, -2 * base.y));
+  EXPECT_FLOAT_EQ(l.stick_degrees_per_second, 300.0f);
+  prefs.set_float(options::MouseSensitivity.key, 1e9f);  // a tampered store
+  EXPECT_FLOAT_EQ(look_settings(prefs).degrees_per_pixel, 0.15f * options::MouseSensitivity.max);
+}
+
+TEST(InputMap, ReboundKeysAndButtonsDoTheirNewAction) {
+  test::TempDir dir;
+  PreferenceStore prefs(dir.path() / "prefs.sqlite3");
+  ASSERT_TRUE(KeyBindings::rebind(prefs, Key::F, Key::G));  // dig mode on G
+  ASSERT_TRUE(KeyBindings::rebind(prefs, Key::W, Key::Up));
+  KeyBindings b = KeyBindings::load(prefs);
+  EXPECT_EQ(b.translate(Key::G), Key::F);
+  EXPECT_EQ(b.translate(Key::F), Key::Unknown) << "F no longer toggles dig mode";
+  EXPECT_EQ(b.translate(Key::P), Key::P) << "the development keys pass through";
+  const Uint8* none = nullptr;
+  EXPECT_FALSE(move_keys_from_state(none, &b).forward);
+  ASSERT_TRUE(KeyBindings::rebind_pad(prefs, Key::H, "a"));  // hints on A, grab takes H's "back"
+  b = KeyBindings::load(prefs);
+  EXPECT_EQ(pad_action(SDL_CONTROLLER_BUTTON_A, b).key, Key::H);
+  EXPECT_EQ(pad_action(SDL_CONTROLLER_BUTTON_BACK, b).button, "Interact");
+  EXPECT_EQ(pad_action(SDL_CONTROLLER_BUTTON_B, b).key, Key::Escape) << "unbound buttons keep their use";
 }
 
 }  // namespace
