@@ -2,9 +2,12 @@
 // AdsManager: the game's ad service. Holds the ad unit identifiers, starts the ad network one second
 // after its scene starts, keeps the state of every full-screen kind and banner slot, and offers the
 // operations the rest of the game calls (interstitials at transitions, rewarded ads with a reward
-// action, banner shows and hides). One live instance (`Instance`), kept across scene loads; a later
-// copy removes itself. Main thread only: network completions and events arrive on the main thread.
+// action, banner shows and hides). Every kind is one AdSlot, loaded, shown and bound by one path.
+// One live instance (`Instance`), kept across scene loads, so its state is the run's; a later copy
+// removes itself. Main thread only: network completions and events arrive on the main thread.
 #include <array>
+#include <cstdint>
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -32,7 +35,33 @@ const char* AdsStatusName(AdsStatus s);
 
 using AdPosition = dd::AdPosition;
 
+// What the ad service knows about one ad kind: its state, the ad or banner view it holds, its loads
+// and retries, and the reward owed by the ad it put on screen. What differs between kinds (events,
+// debug lines, gates, when a kind loads again) is data in the service's table of kinds.
+struct AdSlot {
+  AdsStatus status = AdsStatus::NotLoaded;
+  bool loaded = false;     // holds a loaded ad (or a banner view with its ad) not used up yet
+  bool tier = true;        // the kind's tier flag, where it has one: loads go ahead only while set
+  int in_flight = 0;       // loads started and not completed
+  bool requested = false;  // the last request went ahead
+  double retry_delay = 0;  // wait before the next retry, game seconds; 0 after a success
+  uint64_t retry_call = 0;
+  std::shared_ptr<dd::FullScreenAd> ad;     // full-screen kinds
+  std::shared_ptr<dd::BannerView> view;     // banner kinds; kept once created
+  std::weak_ptr<dd::FullScreenAd> showing;  // the ad the last show that went ahead put up
+  // The reward owed by `showing`: set only when a show goes ahead, paid at most once, so a call that
+  // shows nothing, or an ad of the other kind, never replaces it.
+  AdAction NotifyReward;
+};
+
 class AdsManager : public dd::Component {
+  // The slots come first: the named fields below refer into them.
+ public:
+  enum Kind { kInter, kRewarded, kRewardedInter, kAppOpen, kBanner1, kBanner2, kBannerMedium, kKindCount };
+
+ private:
+  std::array<AdSlot, kKindCount> slots_{};
+
  public:
   using LoadingComplete = AdAction;
   using Delegate_Reward = AdAction;
@@ -45,34 +74,31 @@ class AdsManager : public dd::Component {
   dd::ScreenOrientation App_Orientation = dd::ScreenOrientation::LandscapeLeft;
   dd::Ref<InterAd_Calling> Fake_load;
 
-  // ---- run-time state ----
+  // ---- run-time state; the service lives for the whole run, so this is the run's state ----
   AD_IDs* NETWORK_ID = &default_ids_;  // the identifiers in effect: Ad_Ids itself, or the test ones
   bool isNetworkInitialized = false;
-  std::shared_ptr<dd::InterstitialAd> Interstitial_High_Ecpm;
-  std::shared_ptr<dd::RewardedAd> rewardBasedVideo;
-  std::shared_ptr<dd::RewardedInterstitialAd> rewardedInterstitialAd;
-  bool rewardedInterstitialHighECPMLoaded = false;
-  std::shared_ptr<dd::BannerView> SmallBanner_L_Medium_Ecpm;
-  std::shared_ptr<dd::BannerView> SmallBanner_R_Medium_Ecpm;
-  std::shared_ptr<dd::BannerView> MediumBannerMediumEcpm;
+  // The slots' fields under the names the rest of the game knows them by.
+  std::shared_ptr<dd::FullScreenAd>& Interstitial_High_Ecpm = slots_[kInter].ad;
+  std::shared_ptr<dd::FullScreenAd>& rewardBasedVideo = slots_[kRewarded].ad;
+  std::shared_ptr<dd::FullScreenAd>& rewardedInterstitialAd = slots_[kRewardedInter].ad;
+  bool& rewardedInterstitialHighECPMLoaded = slots_[kRewardedInter].loaded;
+  std::shared_ptr<dd::BannerView>& SmallBanner_L_Medium_Ecpm = slots_[kBanner1].view;
+  std::shared_ptr<dd::BannerView>& SmallBanner_R_Medium_Ecpm = slots_[kBanner2].view;
+  std::shared_ptr<dd::BannerView>& MediumBannerMediumEcpm = slots_[kBannerMedium].view;
+  AdsStatus& iAdStatus = slots_[kInter].status;
+  AdsStatus& rAdStatus = slots_[kRewarded].status;
+  AdsStatus& riAdStatus = slots_[kRewardedInter].status;
+  AdsStatus& smallBannerStatus = slots_[kBanner1].status;
+  AdsStatus& small2ndBannerStatus = slots_[kBanner2].status;
+  AdsStatus& mediumBannerStatus = slots_[kBannerMedium].status;
+  bool& isSmallBannerLoadedFirst = slots_[kBanner1].loaded;
+  bool& isSmallBannerLoadedSecond = slots_[kBanner2].loaded;
+  bool& isMediumBannerLoaded = slots_[kBannerMedium].loaded;
+  bool& Interstitial_HighEcpm = slots_[kInter].tier;
+  bool& RewardVideo_High_Ecpm = slots_[kRewarded].tier;
 
-  // ---- state shared by the whole run ----
-  static inline dd::Ref<AdsManager> Instance;
-  static inline bool Logs = false;
-  static inline AdsStatus iAdStatus = AdsStatus::NotLoaded;
-  static inline AdsStatus rAdStatus = AdsStatus::NotLoaded;
-  static inline AdsStatus riAdStatus = AdsStatus::NotLoaded;
-  static inline AdsStatus smallBannerStatus = AdsStatus::NotLoaded;
-  static inline AdsStatus small2ndBannerStatus = AdsStatus::NotLoaded;
-  static inline AdsStatus mediumBannerStatus = AdsStatus::NotLoaded;
-  static inline bool isSmallBannerLoadedFirst = false;
-  static inline bool isSmallBannerLoadedSecond = false;
-  static inline bool isMediumBannerLoaded = false;
-  static inline bool Interstitial_HighEcpm = true;
-  static inline bool RewardVideo_High_Ecpm = true;
-  static inline Delegate_Reward NotifyReward;
-  // Back to the defaults of a fresh process (each engine run in the tests starts from them).
-  static void ResetStatics();
+  static inline dd::Ref<AdsManager> Instance;  // empties itself when the service goes
+  static inline bool Logs = false;             // set: Logging::Log writes nothing
 
   // Ads may be shown unless the preference "RemoveAds" holds exactly "true".
   static bool GetAdsStatus();
@@ -106,9 +132,6 @@ class AdsManager : public dd::Component {
   void on_destroy() override;
 
  private:
-  friend struct AdsManagerTestAccess;
-  enum Kind { kInter, kRewarded, kRewardedInter, kAppOpen, kBanner1, kBanner2, kBannerMedium, kKindCount };
-
   dd::AdNetwork& net() const;
   bool reachable() const;
   // Wraps a network callback so it does nothing once this component is gone.
@@ -118,68 +141,63 @@ class AdsManager : public dd::Component {
   void StartSequence();
   void OnInitializationComplete(const dd::InitializationStatus& status);
 
-  // Full-screen ads.
-  void LoadInterAd();
-  void InterLoadStep();
-  void LoadRewarded_Ad();
-  void RewardedLoadStep();
-  void LoadRewardedInterstitial();
-  void RewardedInterLoadStep();
-  void LoadAppOpenAd();
+  // The named requests of the start sequence; each is Request of its kind.
+  void LoadInterAd() { Request(kInter); }
+  void LoadRewarded_Ad() { Request(kRewarded); }
+  void LoadRewardedInterstitial() { Request(kRewardedInter); }
+  void LoadAppOpenAd() { Request(kAppOpen); }
+
+  // Asks for kind `k`; when that cannot go ahead now (offline, ads removed) and no ad is held or on
+  // its way, it is asked for again later.
+  void Request(Kind k);
+  bool HasAd(Kind k) const;
+  // Full-screen kinds: the gates, then the load step (queued to the next frame, or at once).
+  void LoadFullScreen(Kind k);
+  void LoadStep(Kind k);
+  void Loaded(Kind k, const std::shared_ptr<dd::FullScreenAd>& ad);
+  void LoadFailed(Kind k, const std::string& error);
+  // Attaches the opened, closed and failed-to-open handlers to one ad (at most once per ad).
+  void Bind(Kind k, const std::shared_ptr<dd::FullScreenAd>& ad);
+  void Opened(Kind k);
+  void Closed(Kind k, const std::shared_ptr<dd::FullScreenAd>& ad);
+  void FailedToOpen(Kind k, const std::shared_ptr<dd::FullScreenAd>& ad, const dd::AdError& e);
+  // Puts kind `k`'s ad on screen, owing `reward`; false when it has no ad ready.
+  bool Show(Kind k, Delegate_Reward reward);
+  void Earned(Kind k, const std::shared_ptr<dd::FullScreenAd>& ad);
+  // Runs the reward owed by `ad`, once.
+  void Pay(Kind k, const std::shared_ptr<dd::FullScreenAd>& ad);
   void OnAppStateChanged(dd::AppState state);
   void ShowAppOpenAd();
   void InterAd_Show();
   void ShowRewardedAd(Delegate_Reward _delegate);
   void ShowRewardedInterstitialAd(Delegate_Reward _delegate);
-  void userEarnedRewardCallback(const dd::Reward& reward);
-  void adLoadCallbackHighECPM(const std::shared_ptr<dd::RewardedInterstitialAd>& ad);
-  void BindInterstitialEvents(const std::shared_ptr<dd::InterstitialAd>& ad);
-  void BindRewardedEvents(const std::shared_ptr<dd::RewardedAd>& ad);
 
-  // Banners.
+  // Banners: a slot's view is created once, then loaded again in place when its load failed.
   dd::Routine CallBanner();
   void BannerPass();
-  void Load_Banner1();
-  void Load_Banner2();
-  void Load_M_Banner();
-  void BindSmallBannerFirstMediumEcpm(const std::shared_ptr<dd::BannerView>& view);
-  void BindSmallBannerSecondMediumEcpm(const std::shared_ptr<dd::BannerView>& view);
-  void BindMediumBannerEvents_M_Ecpm(const std::shared_ptr<dd::BannerView>& view);
-  void ShowSmallBanner(const std::shared_ptr<dd::BannerView>& view, AdPosition pos);
-  // Loads a failed slot's existing view again.
-  void ReloadBanner(Kind slot);
+  void LoadBanner(Kind k);
+  void BindBanner(Kind k, const std::shared_ptr<dd::BannerView>& view);
+  void ShowBanner(Kind k, AdPosition pos);
+  void HideBanner(Kind k);
 
-  // Asks for kind `k`; when that cannot go ahead now (offline, no view yet) and no ad is held or
-  // on its way, it is asked for again later.
-  void Request(Kind k);
-  bool HasAd(Kind k) const;
   // Failed loads are tried again with a doubling delay (3, 6, 12, ... up to 120 s of game time).
   void ScheduleRetry(Kind k);
-  void ResetRetry(Kind k) { retry_delay_[k] = 0; }
+  void ResetRetry(Kind k) { slots_[k].retry_delay = 0; }
   void Retry(Kind k);
   void LoadStarted(Kind k) {
-    requested_[k] = true;
-    ++in_flight_[k];
+    slots_[k].requested = true;
+    ++slots_[k].in_flight;
   }
   void LoadEnded(Kind k) {
-    if (in_flight_[k] > 0) --in_flight_[k];
+    if (slots_[k].in_flight > 0) --slots_[k].in_flight;
   }
 
   AD_IDs default_ids_;
   AD_IDs test_ids_;
-  std::shared_ptr<dd::AppOpenAd> appOpenAd;
-  bool isShowingAd = false;
+  std::shared_ptr<dd::FullScreenAd>& appOpenAd = slots_[kAppOpen].ad;
+  bool isShowingAd = false;  // an app-open ad is on screen
+  // The rewarded kind Show_Ad_Reward tries next: 0 rewarded, 1 rewarded interstitial.
   int a = 0;
-  std::array<double, kKindCount> retry_delay_{};
-  std::array<uint64_t, kKindCount> retry_call_{};
-  std::array<bool, kKindCount> requested_{};  // the last Request went ahead
-  std::array<int, kKindCount> in_flight_{};   // loads started and not completed
-  struct ShowState {
-    bool shown = false;
-    bool closed = false;
-  };
-  std::shared_ptr<ShowState> ri_show_;  // of rewardedInterstitialAd
-  std::weak_ptr<dd::AppOpenAd> app_open_bound_;
   dd::RoutineId banner_routine_ = 0;
   bool app_state_subscribed_ = false;
   uint64_t app_state_sub_ = 0;

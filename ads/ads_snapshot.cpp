@@ -8,13 +8,15 @@ nlohmann::json AdsSnapshot(dd::Engine& engine) {
   nlohmann::json j;
   AdsManager* ads = AdsManager::Instance.get();
   j["initialized"] = ads && ads->isNetworkInitialized;
+  // Before the service exists every kind is NotLoaded.
+  auto name = [](const AdsStatus* s) { return AdsStatusName(s ? *s : AdsStatus::NotLoaded); };
   j["statuses"] = {
-      {"iAdStatus", AdsStatusName(AdsManager::iAdStatus)},
-      {"rAdStatus", AdsStatusName(AdsManager::rAdStatus)},
-      {"riAdStatus", AdsStatusName(AdsManager::riAdStatus)},
-      {"smallBannerStatus", AdsStatusName(AdsManager::smallBannerStatus)},
-      {"small2ndBannerStatus", AdsStatusName(AdsManager::small2ndBannerStatus)},
-      {"mediumBannerStatus", AdsStatusName(AdsManager::mediumBannerStatus)},
+      {"iAdStatus", name(ads ? &ads->iAdStatus : nullptr)},
+      {"rAdStatus", name(ads ? &ads->rAdStatus : nullptr)},
+      {"riAdStatus", name(ads ? &ads->riAdStatus : nullptr)},
+      {"smallBannerStatus", name(ads ? &ads->smallBannerStatus : nullptr)},
+      {"small2ndBannerStatus", name(ads ? &ads->small2ndBannerStatus : nullptr)},
+      {"mediumBannerStatus", name(ads ? &ads->mediumBannerStatus : nullptr)},
   };
   nlohmann::json banners = nlohmann::json::array();
   if (ads) {
@@ -31,6 +33,6 @@ nlohmann::json AdsSnapshot(dd::Engine& engine) {
   }
   j["banners"] = banners;
   auto overlay = dd::LocalAdNetwork::of(engine).overlay();
-  j["overlay"] = overlay ? nlohmann::json(overlay->kind) : nlohmann::json(nullptr);
+  j["overlay"] = overlay ? nlohmann::json(dd::overlay_kind_name(overlay->kind)) : nlohmann::json(nullptr);
   return j;
 }

@@ -82,15 +82,15 @@ void Bot::before_frame() {
     brain_->body.stand();
     if (++brain_->overlay_frames < 45) return;
     brain_->overlay_frames = 0;
-    if (up->kind == "consent_form") {
+    if (up->kind == OverlayKind::ConsentForm) {
       if (host_.consent(true).empty()) milestone("consent form answered: accept");
-    } else if (up->kind == "rewarded" || up->kind == "rewarded_interstitial") {
+    } else if (up->kind == OverlayKind::Rewarded || up->kind == OverlayKind::RewardedInterstitial) {
       if (host_.ad("watch").empty()) {
         ++summary_.ads_watched;
-        milestone("ad watched: " + up->kind);
+        milestone(std::string("ad watched: ") + overlay_kind_name(up->kind));
       }
     } else if (host_.ad("close").empty()) {
-      milestone("ad closed: " + up->kind);
+      milestone(std::string("ad closed: ") + overlay_kind_name(up->kind));
     }
     return;
   }

@@ -85,7 +85,7 @@ std::string GameHost::walk(float dx, float dz) {
 std::string GameHost::ad(const std::string& what) {
   LocalAdNetwork& net = LocalAdNetwork::of(engine_);
   auto up = net.overlay();
-  if (!up || up->kind == "consent_form") return "no full-screen ad is on screen";
+  if (!up || up->kind == OverlayKind::ConsentForm) return "no full-screen ad is on screen";
   bool ok = what == "watch" ? net.watch_overlay() : net.close_overlay();
   return ok ? "" : "the ad on screen could not be " + std::string(what == "watch" ? "watched" : "closed");
 }

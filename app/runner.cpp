@@ -78,7 +78,6 @@ int run_game(const Options& o) {
     Log::warning("digdeep: the data folder cannot be used (" + err + "); progress will not be kept");
   else if (o.log.empty())
     keep_log_in(cfg.data_dir);
-  AdsManager::ResetStatics();
   auto engine = std::make_unique<Engine>(cfg);
   if (!configure_engine(*engine, o, &err)) {
     std::fprintf(stderr, "digdeep: %s\n", err.c_str());

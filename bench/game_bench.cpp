@@ -26,7 +26,6 @@ struct Game {
 
   Game() {
     dd::Log::set_stderr(false);
-    AdsManager::ResetStatics();
     dd::EngineConfig cfg;
     cfg.data_dir = dir.path();
     engine = std::make_unique<dd::Engine>(cfg);

@@ -97,7 +97,7 @@ struct UiLayer::State {
     LocalAdNetwork* net = network();
     if (auto overlay = net ? net->overlay() : std::nullopt) {
       OverlayLayout l = overlay_layout(screen());
-      if (overlay->kind == "consent_form")
+      if (overlay->kind == OverlayKind::ConsentForm)
         hit.kind = l.accept.contains(px)    ? Target::ConsentAccept
                    : l.decline.contains(px) ? Target::ConsentDecline
                                             : Target::Modal;
@@ -346,7 +346,7 @@ struct UiLayer::State {
     float ts = l.text_scale;
     const Rect& p = l.panel;
     painter.rect({0, 0, scr.x, scr.y}, {0.0f, 0.0f, 0.0f, 0.78f});
-    if (ov.kind == "consent_form") {
+    if (ov.kind == OverlayKind::ConsentForm) {
       glm::vec4 ink(0.12f, 0.12f, 0.16f, 1.0f);
       painter.rect(p, {0.97f, 0.97f, 0.98f, 1.0f}, 14 * ts);
       painter.text(ov.title, {p.x + 40 * ts, p.y + 36 * ts, p.w - 80 * ts, 56 * ts}, 40 * ts,
@@ -374,7 +374,7 @@ struct UiLayer::State {
     // Countdown: a ring emptying with the time left, the whole seconds inside it.
     double total = 0;
     for (int i = 0; i < kAdFormatCount; ++i)
-      if (ov.kind == format_name(static_cast<AdFormat>(i)))
+      if (i != static_cast<int>(AdFormat::Banner) && ov.kind == overlay_kind_of(static_cast<AdFormat>(i)))
         total = net.settings().of(static_cast<AdFormat>(i)).duration;
     Rect ring{p.x + 20 * ts, p.y + 20 * ts, 52 * ts, 52 * ts};
     painter.sprite("Circle", ring, {0.0f, 0.0f, 0.0f, 0.45f});

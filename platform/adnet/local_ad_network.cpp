@@ -413,10 +413,41 @@ void LocalAdNetwork::finish_overlay(bool watched) {
   deliver([ad] { ad->on_closed.invoke(); });
 }
 
+const char* overlay_kind_name(OverlayKind k) {
+  switch (k) {
+    case OverlayKind::Interstitial:
+      return format_name(AdFormat::Interstitial);
+    case OverlayKind::Rewarded:
+      return format_name(AdFormat::Rewarded);
+    case OverlayKind::RewardedInterstitial:
+      return format_name(AdFormat::RewardedInterstitial);
+    case OverlayKind::AppOpen:
+      return format_name(AdFormat::AppOpen);
+    case OverlayKind::ConsentForm:
+      return "consent_form";
+  }
+  return "";
+}
+
+OverlayKind overlay_kind_of(AdFormat f) {
+  switch (f) {
+    case AdFormat::Rewarded:
+      return OverlayKind::Rewarded;
+    case AdFormat::RewardedInterstitial:
+      return OverlayKind::RewardedInterstitial;
+    case AdFormat::AppOpen:
+      return OverlayKind::AppOpen;
+    case AdFormat::Interstitial:
+    case AdFormat::Banner:
+      break;
+  }
+  return OverlayKind::Interstitial;
+}
+
 std::optional<AdOverlay> LocalAdNetwork::overlay() const {
   if (current_) {
     AdOverlay o;
-    o.kind = format_name(current_->format());
+    o.kind = overlay_kind_of(current_->format());
     o.title = current_->title();
     o.body = current_->body();
     o.seconds_left = std::max(0.0, current_until_ - real_now());
@@ -426,7 +457,7 @@ std::optional<AdOverlay> LocalAdNetwork::overlay() const {
   }
   if (form_up_) {
     AdOverlay o;
-    o.kind = "consent_form";
+    o.kind = OverlayKind::ConsentForm;
     o.title = "Your privacy";
     o.body = "We show ads to keep this game free. May our ad partners personalise the ads you see?";
     return o;

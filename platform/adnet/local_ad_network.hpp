@@ -58,9 +58,15 @@ struct LocalAdSettings {
   static std::optional<LocalAdSettings> parse(std::string_view text, std::string* error = nullptr);
 };
 
+// What covers the screen: a full-screen ad of one format, or the consent form.
+enum class OverlayKind { Interstitial, Rewarded, RewardedInterstitial, AppOpen, ConsentForm };
+// "interstitial", "rewarded", "rewarded_interstitial", "app_open" (the format names), "consent_form".
+const char* overlay_kind_name(OverlayKind k);
+OverlayKind overlay_kind_of(AdFormat f);  // a full-screen format; Banner is never an overlay
+
 // The full-screen thing on screen, as the window, the scenario and the snapshot see it.
 struct AdOverlay {
-  std::string kind;  // "interstitial" | "rewarded" | "rewarded_interstitial" | "app_open" | "consent_form"
+  OverlayKind kind = OverlayKind::Interstitial;
   std::string title;
   std::string body;
   double seconds_left = 0;  // until it closes by itself (0 for the consent form, which waits)

@@ -50,7 +50,7 @@ TEST(AdsManager, TestModeLoadsThePublishedTestUnits) {
 TEST(AdsManager, SecondCopyRemovesItselfAndLeavesTheFirstInCharge) {
   AdsWorld w;
   w.start();
-  AdsStatus before = AdsManager::iAdStatus;
+  AdsStatus before = w.ads->iAdStatus;
   LogCapture log;
   dd::SceneObject* dup = w.t->active_scene()->create("Ads2");
   AdsManager* second = dup->add_component<AdsManager>();
@@ -59,7 +59,7 @@ TEST(AdsManager, SecondCopyRemovesItselfAndLeavesTheFirstInCharge) {
   w.t->run_frame();
   EXPECT_FALSE(second_ref);
   EXPECT_EQ(AdsManager::Instance.get(), w.ads);
-  EXPECT_EQ(AdsManager::iAdStatus, before);
+  EXPECT_EQ(w.ads->iAdStatus, before);
   w.t->run_for(2.0);
   EXPECT_EQ(w.count("KestroInitializing"), 1);  // the copy never started the network
 }
@@ -135,13 +135,13 @@ TEST(AdsManager, DefaultsLoadEveryKindAndLogTheTableNamesInOrder) {
   AdsWorld w;
   w.start();
   EXPECT_TRUE(w.ads->isNetworkInitialized);
-  EXPECT_EQ(AdsManager::iAdStatus, AdsStatus::Loaded);
-  EXPECT_EQ(AdsManager::rAdStatus, AdsStatus::Loaded);
-  EXPECT_EQ(AdsManager::riAdStatus, AdsStatus::Loading);  // stays so until it opens
+  EXPECT_EQ(w.ads->iAdStatus, AdsStatus::Loaded);
+  EXPECT_EQ(w.ads->rAdStatus, AdsStatus::Loaded);
+  EXPECT_EQ(w.ads->riAdStatus, AdsStatus::Loading);  // stays so until it opens
   EXPECT_TRUE(w.ads->rewardedInterstitialHighECPMLoaded);
-  EXPECT_EQ(AdsManager::smallBannerStatus, AdsStatus::Loaded);
-  EXPECT_EQ(AdsManager::small2ndBannerStatus, AdsStatus::Loaded);
-  EXPECT_EQ(AdsManager::mediumBannerStatus, AdsStatus::Loaded);
+  EXPECT_EQ(w.ads->smallBannerStatus, AdsStatus::Loaded);
+  EXPECT_EQ(w.ads->small2ndBannerStatus, AdsStatus::Loaded);
+  EXPECT_EQ(w.ads->mediumBannerStatus, AdsStatus::Loaded);
   EXPECT_TRUE(w.ads->IsRewardAdReady());
   const std::vector<std::string> expected = {
       "KestroInitializing",

@@ -27,7 +27,6 @@ struct AdsWorld {
   explicit AdsWorld(const std::string& settings = "", std::function<void(AdsManager&)> setup = {},
                     std::function<void(Engine&)> before = {})
       : net(LocalAdNetwork::of(*t)) {
-    AdsManager::ResetStatics();
     std::string err;
     auto s = LocalAdSettings::parse(settings, &err);
     EXPECT_TRUE(s) << err;
@@ -53,7 +52,6 @@ struct AdsWorld {
       if (setup) setup(*ads);
     });
   }
-  ~AdsWorld() { AdsManager::ResetStatics(); }
 
   // Runs until the network has started and the first loads are done.
   void start() { t->run_for(3.0); }
@@ -68,7 +66,7 @@ struct AdsWorld {
   }
   std::string overlay() const {
     auto o = net.overlay();
-    return o ? o->kind : "none";
+    return o ? overlay_kind_name(o->kind) : "none";
   }
   void remove_ads() { PreferenceStore::of(*t).set_text("RemoveAds", "true"); }
 };

@@ -28,8 +28,8 @@ TEST(BannerSlots, SmallBannersShowAtTheirPlacesAndTheMediumOneWaits) {
   EXPECT_EQ(s2->position(), AdPosition::TopRight);
   EXPECT_FALSE(m->visible());
   EXPECT_EQ(m->size(), dd::AdSize::medium_rectangle());
-  EXPECT_TRUE(AdsManager::isSmallBannerLoadedFirst && AdsManager::isSmallBannerLoadedSecond &&
-              AdsManager::isMediumBannerLoaded);
+  EXPECT_TRUE(w.ads->isSmallBannerLoadedFirst && w.ads->isSmallBannerLoadedSecond &&
+              w.ads->isMediumBannerLoaded);
   for (auto& e : w.events()) EXPECT_EQ(e.find("Kestro_AB_"), std::string::npos) << e;
 
   w.ads->Hide_BannerAd1();
@@ -60,7 +60,7 @@ TEST(BannerSlots, MediumBannerShowsItsEmptyViewBeforeItsAdHasLoaded) {
   AdsWorld w("banner.latency=5");
   w.t->run_for(2.0);
   ASSERT_TRUE(w.ads->MediumBannerMediumEcpm);
-  EXPECT_FALSE(AdsManager::isMediumBannerLoaded);
+  EXPECT_FALSE(w.ads->isMediumBannerLoaded);
   w.ads->Show_BannerAd_Medium(AdPosition::BottomLeft);
   EXPECT_TRUE(w.ads->MediumBannerMediumEcpm->visible());
   EXPECT_EQ(w.count("Kestro_MB_ShowCall_M_Ecpm"), 1);
@@ -70,9 +70,9 @@ TEST(BannerSlots, FailedLoadsSetTheirStatusesAndAreRetried) {
   LogCapture log;
   AdsWorld w("banner.fill=0");
   w.start();
-  EXPECT_EQ(AdsManager::smallBannerStatus, AdsStatus::NoInventory);
-  EXPECT_EQ(AdsManager::small2ndBannerStatus, AdsStatus::NoInventory);
-  EXPECT_EQ(AdsManager::mediumBannerStatus, AdsStatus::NotLoaded);
+  EXPECT_EQ(w.ads->smallBannerStatus, AdsStatus::NoInventory);
+  EXPECT_EQ(w.ads->small2ndBannerStatus, AdsStatus::NoInventory);
+  EXPECT_EQ(w.ads->mediumBannerStatus, AdsStatus::NotLoaded);
   EXPECT_EQ(w.count("Kestro_MB_NoInventory_M_Ecpm"), 1);
   EXPECT_TRUE(log.has_line(
       "Banner view failed to load an ad with error : Code: 3, Message: No fill., Domain: dd.adnet"));
@@ -84,9 +84,9 @@ TEST(BannerSlots, FailedLoadsSetTheirStatusesAndAreRetried) {
   EXPECT_EQ(w.net.loads_requested(dd::AdFormat::Banner), 6);  // each slot again after 3 s
   w.net.settings().of(dd::AdFormat::Banner).fill = 1.0;
   w.t->run_for(7.0);  // the next tries, 6 s later
-  EXPECT_EQ(AdsManager::smallBannerStatus, AdsStatus::Loaded);
-  EXPECT_EQ(AdsManager::small2ndBannerStatus, AdsStatus::Loaded);
-  EXPECT_EQ(AdsManager::mediumBannerStatus, AdsStatus::Loaded);
+  EXPECT_EQ(w.ads->smallBannerStatus, AdsStatus::Loaded);
+  EXPECT_EQ(w.ads->small2ndBannerStatus, AdsStatus::Loaded);
+  EXPECT_EQ(w.ads->mediumBannerStatus, AdsStatus::Loaded);
   EXPECT_EQ(w.net.banners().size(), 3u);  // reloaded in place, no new views
   int settled = w.net.loads_requested(dd::AdFormat::Banner);
   w.t->run_for(130.0);
@@ -112,7 +112,7 @@ TEST(BannerSlots, RemovedAdsCreateNoViewsUntilAPassFindsThemAllowed) {
   w.t->run_for(5.0);  // the start-up routine's next pass, 120 s after its first
   EXPECT_TRUE(w.ads->SmallBanner_L_Medium_Ecpm && w.ads->SmallBanner_R_Medium_Ecpm &&
               w.ads->MediumBannerMediumEcpm);
-  EXPECT_EQ(AdsManager::mediumBannerStatus, AdsStatus::Loaded);
+  EXPECT_EQ(w.ads->mediumBannerStatus, AdsStatus::Loaded);
 }
 
 }  // namespace

@@ -59,7 +59,7 @@ TEST(ConsentManagementSystem, RequiredFormWaitsAndEveryAnswerMovesOn) {
     Gate g(Mode::Required);
     g.t->run_for(1.0);
     ASSERT_TRUE(g.net.overlay()) << answer;
-    EXPECT_EQ(g.net.overlay()->kind, "consent_form");
+    EXPECT_EQ(g.net.overlay()->kind, dd::OverlayKind::ConsentForm);
     g.t->run_for(5.0);
     EXPECT_EQ(g.scene(), "Consent") << answer;
     std::string a = answer;

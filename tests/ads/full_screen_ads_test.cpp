@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,7 @@ TEST(FullScreenAds, InterstitialBehindTheFakeLoadingScreenThenAppOpen) {
   w.t->run_for(0.15);
   EXPECT_EQ(done, 1);  // 0.1 s of game time after the show request
   EXPECT_FALSE(w.loading->active_self());
-  EXPECT_EQ(AdsManager::iAdStatus, AdsStatus::NotLoaded);
+  EXPECT_EQ(w.ads->iAdStatus, AdsStatus::NotLoaded);
   EXPECT_EQ(w.count("Kestro_iAd_Displayed_H_Ecpm"), 1);
 
   int loads = w.net.loads_requested(AdFormat::Interstitial);
@@ -88,12 +89,12 @@ TEST(FullScreenAds, RewardAlternatesAndPaysOncePerAd) {
   w.ads->Show_Ad_Reward([&] { ++first; });  // 1st call: a rewarded ad
   w.t->run_frame();
   EXPECT_EQ(w.overlay(), "rewarded");
-  EXPECT_EQ(AdsManager::rAdStatus, AdsStatus::NotLoaded);
+  EXPECT_EQ(w.ads->rAdStatus, AdsStatus::NotLoaded);
   ASSERT_TRUE(w.net.watch_overlay());
   w.t->run_frames(3);
   EXPECT_EQ(first, 1);
   EXPECT_FALSE(w.ads->rewardBasedVideo && w.ads->rewardBasedVideo->can_show());
-  EXPECT_EQ(AdsManager::rAdStatus, AdsStatus::Loading);  // the next one is asked for at once
+  EXPECT_EQ(w.ads->rAdStatus, AdsStatus::Loading);  // the next one is asked for at once
 
   w.ads->Show_Ad_Reward([&] { ++second; });  // 2nd call: a rewarded interstitial
   w.t->run_frame();
@@ -103,7 +104,7 @@ TEST(FullScreenAds, RewardAlternatesAndPaysOncePerAd) {
   w.t->run_frames(3);
   EXPECT_EQ(second, 1);
   EXPECT_EQ(first, 1);
-  EXPECT_EQ(AdsManager::riAdStatus, AdsStatus::Loading);
+  EXPECT_EQ(w.ads->riAdStatus, AdsStatus::Loading);
   EXPECT_FALSE(w.ads->rewardedInterstitialHighECPMLoaded);
   w.t->run_for(1.0);
 
@@ -113,6 +114,48 @@ TEST(FullScreenAds, RewardAlternatesAndPaysOncePerAd) {
   w.net.close_overlay();
   w.t->run_frames(3);
   EXPECT_EQ(first, 1);
+}
+
+// Each reward belongs to the call that put its ad up. Steps: S<n> asks for a reward that records n,
+// W watches the ad on screen to its end, C closes it early, T waits for the reloads.
+TEST(FullScreenAds, EveryRewardGoesToItsOwnAd) {
+  struct Case {
+    const char* name;
+    const char* settings;
+    const char* steps;
+    std::vector<int> paid;
+  } cases[] = {
+      {"a call with no ad ready keeps the reward of the ad on screen",
+       "rewarded.latency=5",
+       "T S0 W S1 S2 C",
+       {0, 1}},
+      {"a call over an ad on screen keeps that ad's reward", "", "S0 W T S1 S2 C", {0, 1}},
+      {"a rewarded ad asked for over another ad pays its own reward", "", "S0 S1 W", {0}},
+      {"an ad closed early owes nothing later", "rewarded_interstitial.fill=0", "S0 C T S1 S2 W", {2}},
+      {"each ad pays once", "", "S0 W W T S1 C C", {0, 1}},
+  };
+  for (const auto& c : cases) {
+    AdsWorld w(c.settings);
+    w.start();
+    std::vector<int> paid;
+    std::istringstream steps(c.steps);
+    for (std::string step; steps >> step;) {
+      if (step[0] == 'S') {
+        int n = std::stoi(step.substr(1));
+        w.ads->Show_Ad_Reward([&paid, n] { paid.push_back(n); });
+        w.t->run_frame();
+      } else if (step == "W") {
+        w.net.watch_overlay();
+        w.t->run_frames(3);
+      } else if (step == "C") {
+        w.net.close_overlay();
+        w.t->run_frames(3);
+      } else if (step == "T") {
+        w.t->run_for(6.0);
+      }
+    }
+    EXPECT_EQ(paid, c.paid) << c.name;
+  }
 }
 
 TEST(FullScreenAds, RewardKindWithoutAnAdShowsNothingAndDoesNotFallBack) {
@@ -137,7 +180,7 @@ TEST(FullScreenAds, WithAdsRemovedOnlyTheRewardedKindsLoadAndShow) {
   EXPECT_EQ(w.net.loads_requested(AdFormat::AppOpen), 0);
   EXPECT_EQ(w.net.loads_requested(AdFormat::Banner), 0);
   EXPECT_FALSE(w.ads->SmallBanner_L_Medium_Ecpm);
-  EXPECT_EQ(AdsManager::rAdStatus, AdsStatus::Loaded);
+  EXPECT_EQ(w.ads->rAdStatus, AdsStatus::Loaded);
   EXPECT_TRUE(w.ads->rewardedInterstitialHighECPMLoaded);
   int paid = 0;
   w.ads->Show_Ad_Reward([&] { ++paid; });
@@ -221,8 +264,8 @@ TEST(FullScreenAds, LoadsThatOutliveTheSceneAreStillHandled) {
   w.t->run_for(2.0);  // started, loads on their way
   w.t.load("Other", [](dd::Scene& s) { s.create("Nothing"); });
   w.t->run_for(5.0);
-  EXPECT_EQ(AdsManager::iAdStatus, AdsStatus::Loaded);
-  EXPECT_EQ(AdsManager::rAdStatus, AdsStatus::Loaded);
+  EXPECT_EQ(w.ads->iAdStatus, AdsStatus::Loaded);
+  EXPECT_EQ(w.ads->rAdStatus, AdsStatus::Loaded);
 }
 
 }  // namespace

@@ -38,12 +38,12 @@ TEST(AdRetries, FailedKindsAreAskedForAgainWithADoublingDelayUntilALoadSucceeds)
     int settled = w.net.loads_requested(f);
     EXPECT_EQ(loads_at(400.0), settled) << settings;
     if (f == AdFormat::Interstitial) {
-      EXPECT_EQ(AdsManager::iAdStatus, AdsStatus::Loaded);
-      EXPECT_TRUE(AdsManager::Interstitial_HighEcpm);
+      EXPECT_EQ(w.ads->iAdStatus, AdsStatus::Loaded);
+      EXPECT_TRUE(w.ads->Interstitial_HighEcpm);
     }
     if (f == AdFormat::Rewarded) {
-      EXPECT_EQ(AdsManager::rAdStatus, AdsStatus::Loaded);
-      EXPECT_TRUE(AdsManager::RewardVideo_High_Ecpm);
+      EXPECT_EQ(w.ads->rAdStatus, AdsStatus::Loaded);
+      EXPECT_TRUE(w.ads->RewardVideo_High_Ecpm);
     }
     if (f == AdFormat::RewardedInterstitial) {
       EXPECT_TRUE(w.ads->rewardedInterstitialHighECPMLoaded);
@@ -74,11 +74,11 @@ TEST(AdRetries, StartingOfflineLoadsOnceTheNetworkIsBack) {
   EXPECT_EQ(w.net.loads_requested(AdFormat::Interstitial), 0);
   dd::Device::of(*w.t).set_reachability(dd::NetworkReachability::ReachableViaLocalAreaNetwork);
   w.t->run_for(4.0);
-  EXPECT_EQ(AdsManager::iAdStatus, AdsStatus::Loaded);
-  EXPECT_EQ(AdsManager::rAdStatus, AdsStatus::Loaded);
+  EXPECT_EQ(w.ads->iAdStatus, AdsStatus::Loaded);
+  EXPECT_EQ(w.ads->rAdStatus, AdsStatus::Loaded);
   EXPECT_TRUE(w.ads->rewardedInterstitialHighECPMLoaded);
   w.t->run_for(120.0);
-  EXPECT_EQ(AdsManager::smallBannerStatus, AdsStatus::Loaded);
+  EXPECT_EQ(w.ads->smallBannerStatus, AdsStatus::Loaded);
 }
 
 TEST(AdRetries, NoFillAndNoInitialisationLeaveEveryTransitionWorking) {

@@ -42,7 +42,6 @@ struct Game {
 
   explicit Game(const TempDir& dir) {
     Log::set_stderr(false);
-    AdsManager::ResetStatics();
     EngineConfig cfg;
     cfg.data_dir = dir.path() / "game";
     engine = std::make_unique<Engine>(cfg);
@@ -62,7 +61,6 @@ struct Game {
   }
   ~Game() {
     if (engine) engine->shutdown();
-    AdsManager::ResetStatics();
   }
 
   void wait(double seconds) {

@@ -126,7 +126,6 @@ struct DigSceneWithAds {
   DigScene s;
   dd::LocalAdNetwork& net = dd::LocalAdNetwork::of(*te);
   explicit DigSceneWithAds(float energy) {
-    AdsManager::ResetStatics();
     net.set_raise_events_on_main_thread(true);
     Pref::set(prefs(te), Pref::Energy, energy);
     te.load("runtime-scene", [this](dd::Scene& sc) {
@@ -135,8 +134,7 @@ struct DigSceneWithAds {
     });
     te->run_for(3.0);
   }
-  ~DigSceneWithAds() { AdsManager::ResetStatics(); }
-  std::string overlay() const { return net.overlay() ? net.overlay()->kind : "none"; }
+  std::string overlay() const { return net.overlay() ? dd::overlay_kind_name(net.overlay()->kind) : "none"; }
 };
 
 TEST(ShowelParticle, AdRefillWaitsForTheRewardThatIsDue) {

@@ -239,7 +239,7 @@ TEST(SettingsPanels, PanelZeroAsksForAnInterstitialOnlyInASceneNamedGamePlay) {
   for (const char* name : {"GamePlay", "runtime-scene"}) {
     SCOPED_TRACE(name);
     AdPanels p(name);
-    ASSERT_EQ(AdsManager::iAdStatus, AdsStatus::Loaded);
+    ASSERT_EQ(p.w.ads->iAdStatus, AdsStatus::Loaded);
     p.st->OpenPanel(0);
     // The ad service's fake loading screen went with the first scene: a request shows the ad at once.
     EXPECT_EQ(p.w.overlay(), std::string(name) == "GamePlay" ? "interstitial" : "none");

@@ -32,7 +32,6 @@ struct RegistryScene {
 
   RegistryScene(int count, std::vector<std::pair<int, int>> stored, std::vector<int> rocks = {},
                 bool with_ads = false) {
-    AdsManager::ResetStatics();
     auto& prefs = PreferenceStore::of(*te);
     for (auto [id, v] : stored) prefs.set_int("Item" + std::to_string(id), v);
     te.load("Registry", [&, this](Scene& s) {

@@ -56,7 +56,6 @@ struct Game {
   app::GameHost host{*t};
 
   explicit Game(const app::Options& o = options()) {
-    AdsManager::ResetStatics();
     std::string err;
     EXPECT_TRUE(app::configure_engine(*t, o, &err)) << err;
     t->scenes().wait_for_preparation = true;
@@ -64,7 +63,6 @@ struct Game {
   }
   ~Game() {
     t->shutdown();
-    AdsManager::ResetStatics();
   }
 
   std::string scene() const { return t.engine->scenes().active_scene_name(); }

@@ -36,10 +36,6 @@ struct SellShopRig {
   explicit SellShopRig(std::string ad_settings = "") : ads(std::move(ad_settings)) {
     dig.with_service = false;
   }
-  ~SellShopRig() {
-    if (!ads.empty()) AdsManager::ResetStatics();
-  }
-
   void build(Scene& s) {
     if (!JsonFiles_Data::instance) s.create("JsonFiles_Data")->add_component<JsonFiles_Data>();
     if (!ads.empty()) {
@@ -63,7 +59,6 @@ struct SellShopRig {
   SellShopRig& load(TestEngine& t) {
     te = &t;
     if (!ads.empty()) {
-      AdsManager::ResetStatics();
       auto& net = LocalAdNetwork::of(*t);
       std::string err;
       auto settings = LocalAdSettings::parse(ads == "default" ? "" : ads, &err);

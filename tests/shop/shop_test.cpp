@@ -198,7 +198,7 @@ TEST(Shop, FreeCoinsArePaidOnlyForAWatchedAd) {
   ASSERT_TRUE(rig.click("Shop/FreeCoins"));
   te->run_frame();
   ASSERT_TRUE(net.overlay());
-  EXPECT_EQ(net.overlay()->kind, "rewarded");
+  EXPECT_EQ(net.overlay()->kind, dd::OverlayKind::Rewarded);
   ASSERT_TRUE(net.watch_overlay());
   te->run_frames(3);
   EXPECT_EQ(rig.coins(), 100);

@@ -160,7 +160,7 @@ TEST(LocalAdNetwork, RewardedAdIsAnOverlayThatRewardsOnlyWhenWatchedToTheEnd) {
     ad->show([&](const Reward&) { ++rewards; });
     EXPECT_FALSE(ad->can_show());
     ASSERT_TRUE(n.net.overlay());
-    EXPECT_EQ(n.net.overlay()->kind, "rewarded");
+    EXPECT_EQ(n.net.overlay()->kind, OverlayKind::Rewarded);
     EXPECT_NEAR(n.net.overlay()->seconds_left, 3.0, 1e-6);
     n.t->run_frame();
     EXPECT_EQ(r.events, (std::vector<std::string>{"opened"}));
@@ -314,7 +314,7 @@ TEST(LocalConsentService, RequiredFormWaitsForTheAnswer) {
       ConsentRun r;
       r.run(n, LocalConsentService::Mode::Required);
       ASSERT_TRUE(n.net.overlay());
-      EXPECT_EQ(n.net.overlay()->kind, "consent_form");
+      EXPECT_EQ(n.net.overlay()->kind, OverlayKind::ConsentForm);
       EXPECT_FALSE(r.form);
       EXPECT_FALSE(n.net.consent().can_request_ads());
       EXPECT_TRUE(accept ? n.net.local_consent().accept() : n.net.local_consent().decline());
