@@ -4,8 +4,8 @@
 
 #include "ads/logging.hpp"
 #include "platform/analytics/local_analytics.hpp"
+#include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
-#include "platform/core/log.hpp"
 
 void AnalyticsEvents::LogSender(AdEvents Log) {
   std::string_view name = AdEventName(Log);

@@ -1,8 +1,8 @@
 #include "ads/consent_management_system.hpp"
 
 #include "platform/adnet/ad_network.hpp"
+#include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
-#include "platform/core/log.hpp"
 #include "platform/device/device.hpp"
 
 namespace {

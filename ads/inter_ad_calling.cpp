@@ -1,8 +1,8 @@
 #include "ads/inter_ad_calling.hpp"
 
 #include "ads/ads_manager.hpp"
+#include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
-#include "platform/core/log.hpp"
 
 void InterAd_Calling::OpenFake_Loading() {
   if (!AdsManager::GetAdsStatus()) {

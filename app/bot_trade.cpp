@@ -3,8 +3,8 @@
 #include <vector>
 
 #include "app/bot_body.hpp"
+#include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
-#include "platform/core/log.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "platform/ui/label.hpp"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "platform/analytics/local_analytics.hpp"
-#include "platform/core/log.hpp"
+#include "platform/base/log.hpp"
 
 namespace {
 

@@ -1,8 +1,8 @@
 // One headless frame of the engine with N enabled components whose hooks do nothing.
 #include <benchmark/benchmark.h>
 
+#include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
-#include "platform/core/log.hpp"
 #include "platform/core/scene.hpp"
 
 namespace {

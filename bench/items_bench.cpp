@@ -6,9 +6,9 @@
 #include <vector>
 
 #include "items/dig_items.hpp"
+#include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/layers.hpp"
-#include "platform/core/log.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/physics/collider.hpp"

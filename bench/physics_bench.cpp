@@ -7,9 +7,9 @@
 #include <memory>
 #include <vector>
 
+#include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/layers.hpp"
-#include "platform/core/log.hpp"
 #include "platform/core/random.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/core/scene_object.hpp"

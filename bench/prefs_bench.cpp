@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "bench/bench_support.hpp"
-#include "platform/core/log.hpp"
+#include "platform/base/log.hpp"
 #include "platform/prefs/preference_store.hpp"
 
 namespace {

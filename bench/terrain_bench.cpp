@@ -8,8 +8,8 @@
 #include <filesystem>
 #include <random>
 
+#include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
-#include "platform/core/log.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/terrain/terrain_dig_service.hpp"

@@ -4,7 +4,7 @@
 #include <filesystem>
 
 #include "platform/audio/mixer.hpp"
-#include "platform/core/log.hpp"
+#include "platform/base/log.hpp"
 
 namespace dd::client {
 

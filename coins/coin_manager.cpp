@@ -8,8 +8,8 @@
 
 #include "coins/targets.hpp"
 #include "platform/anim/particle_effect.hpp"
+#include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
-#include "platform/core/log.hpp"
 #include "platform/core/tween_helpers.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "platform/ui/label.hpp"

@@ -1,7 +1,7 @@
 #include "digging/dig_tool.hpp"
 
+#include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
-#include "platform/core/log.hpp"
 #include "platform/core/scene_object.hpp"
 
 namespace {

@@ -2,8 +2,8 @@
 
 #include "ads/ads_manager.hpp"
 #include "frontend/sound_manager.hpp"
+#include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
-#include "platform/core/log.hpp"
 #include "platform/ui/ui_tweens.hpp"
 
 void Loading::on_start() {

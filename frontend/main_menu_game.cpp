@@ -2,8 +2,8 @@
 
 #include "ads/ads_manager.hpp"
 #include "frontend/sound_manager.hpp"
+#include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
-#include "platform/core/log.hpp"
 #include "platform/device/device.hpp"
 
 namespace {

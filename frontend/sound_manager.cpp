@@ -1,6 +1,6 @@
 #include "frontend/sound_manager.hpp"
 
-#include "platform/core/log.hpp"
+#include "platform/base/log.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "state/pref_keys.hpp"

@@ -3,8 +3,8 @@
 #include <string>
 
 #include "frontend/sound_manager.hpp"
+#include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
-#include "platform/core/log.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world.hpp"

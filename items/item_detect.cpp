@@ -3,8 +3,8 @@
 #include <fmt/format.h>
 
 #include "items/dig_items.hpp"
+#include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
-#include "platform/core/log.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/physics_world.hpp"

@@ -7,8 +7,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
-#include "platform/core/log.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/gfx/material_library.hpp"
 

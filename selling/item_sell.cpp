@@ -4,7 +4,7 @@
 #include <limits>
 
 #include "coins/coin_manager.hpp"
-#include "platform/core/log.hpp"
+#include "platform/base/log.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/label.hpp"
 #include "selling/sell_menu.hpp"

@@ -8,8 +8,8 @@
 
 #include "frontend/sound_manager.hpp"
 #include "items/item_detect.hpp"
+#include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
-#include "platform/core/log.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/indicator/indicator_marker.hpp"
 #include "platform/prefs/preference_store.hpp"

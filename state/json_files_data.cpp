@@ -3,8 +3,8 @@
 #include <cassert>
 #include <system_error>
 
+#include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
-#include "platform/core/log.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/files/files.hpp"
 #include "platform/prefs/preference_store.hpp"

@@ -10,7 +10,7 @@
 #include <numbers>
 
 #include "client/ui/ui_geometry.hpp"
-#include "platform/core/log.hpp"
+#include "platform/base/log.hpp"
 
 namespace dd::client {
 

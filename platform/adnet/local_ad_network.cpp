@@ -4,8 +4,8 @@
 #include <cmath>
 #include <cstdlib>
 
+#include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
-#include "platform/core/log.hpp"
 #include "platform/device/device.hpp"
 
 namespace dd {

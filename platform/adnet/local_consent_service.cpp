@@ -3,7 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "platform/adnet/local_ad_network.hpp"
-#include "platform/core/log.hpp"
+#include "platform/base/log.hpp"
 #include "platform/files/files.hpp"
 
 namespace dd {

@@ -3,8 +3,8 @@
 #include <chrono>
 #include <ctime>
 
+#include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
-#include "platform/core/log.hpp"
 #include "platform/files/files.hpp"
 
 namespace dd {

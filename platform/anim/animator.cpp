@@ -2,8 +2,8 @@
 
 #include <cmath>
 
+#include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
-#include "platform/core/log.hpp"
 #include "platform/core/scene_object.hpp"
 
 namespace dd {

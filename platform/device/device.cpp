@@ -6,8 +6,8 @@
 #include <cctype>
 #include <thread>
 
+#include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
-#include "platform/core/log.hpp"
 
 extern char** environ;
 

@@ -1,7 +1,7 @@
 #include "platform/gfx/material_library.hpp"
 
+#include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
-#include "platform/core/log.hpp"
 
 namespace dd {
 

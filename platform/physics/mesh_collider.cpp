@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-#include "platform/core/log.hpp"
+#include "platform/base/log.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/physics/triangle_tests.hpp"
 

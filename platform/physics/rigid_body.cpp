@@ -2,8 +2,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include "platform/base/log.hpp"
 #include "platform/core/layers.hpp"
-#include "platform/core/log.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/physics/bullet_convert.hpp"
 #include "platform/physics/collider.hpp"

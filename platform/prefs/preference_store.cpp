@@ -5,8 +5,8 @@
 #include <cassert>
 #include <system_error>
 
+#include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
-#include "platform/core/log.hpp"
 #include "platform/files/files.hpp"
 
 namespace dd {

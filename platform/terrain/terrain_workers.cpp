@@ -2,7 +2,7 @@
 
 #include <exception>
 
-#include "platform/core/log.hpp"
+#include "platform/base/log.hpp"
 
 namespace dd {
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "platform/core/log.hpp"
+#include "platform/base/log.hpp"
 #include "platform/time/clock.hpp"
 
 namespace dd {

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <string>
 
-#include "platform/core/log.hpp"
+#include "platform/base/log.hpp"
 #include "platform/time/clock.hpp"
 
 namespace dd {

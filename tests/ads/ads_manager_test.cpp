@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "ads/ads_snapshot.hpp"
-#include "platform/core/log.hpp"
+#include "platform/base/log.hpp"
 #include "platform/device/device.hpp"
 #include "platform/files/files.hpp"
 #include "tests/ads/ads_world.hpp"

@@ -6,7 +6,7 @@
 
 #include "ads/ads_manager.hpp"
 #include "platform/analytics/local_analytics.hpp"
-#include "platform/core/log.hpp"
+#include "platform/base/log.hpp"
 #include "platform/core/scene.hpp"
 #include "tests/support/test_engine.hpp"
 

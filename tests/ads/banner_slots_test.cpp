@@ -3,7 +3,7 @@
 #include <string>
 
 #include "ads/ads_manager.hpp"
-#include "platform/core/log.hpp"
+#include "platform/base/log.hpp"
 #include "tests/ads/ads_world.hpp"
 
 namespace {

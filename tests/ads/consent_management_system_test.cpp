@@ -8,7 +8,7 @@
 #include <string>
 
 #include "platform/adnet/local_ad_network.hpp"
-#include "platform/core/log.hpp"
+#include "platform/base/log.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/device/device.hpp"
 #include "tests/support/test_engine.hpp"

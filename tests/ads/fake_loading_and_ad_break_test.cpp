@@ -6,7 +6,7 @@
 #include "ads/ads_manager.hpp"
 #include "ads/inter_ad_calling.hpp"
 #include "coins/coin_manager.hpp"
-#include "platform/core/log.hpp"
+#include "platform/base/log.hpp"
 #include "tests/ads/ads_world.hpp"
 
 namespace {

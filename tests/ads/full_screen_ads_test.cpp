@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "ads/ads_manager.hpp"
-#include "platform/core/log.hpp"
+#include "platform/base/log.hpp"
 #include "platform/device/device.hpp"
 #include "tests/ads/ads_world.hpp"
 

@@ -5,7 +5,7 @@
 #include <string>
 
 #include "coins/targets.hpp"
-#include "platform/core/log.hpp"
+#include "platform/base/log.hpp"
 #include "tests/coins/coin_fixture.hpp"
 
 namespace dd {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/log.hpp"
+#include "platform/base/log.hpp"
 #include "platform/input/input.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/prefs/preference_store.hpp"

@@ -5,7 +5,7 @@
 #include <vector>
 
 #include "platform/audio/mixer.hpp"
-#include "platform/core/log.hpp"
+#include "platform/base/log.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "tests/support/test_engine.hpp"
 

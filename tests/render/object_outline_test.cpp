@@ -5,7 +5,7 @@
 #include <cmath>
 #include <limits>
 
-#include "platform/core/log.hpp"
+#include "platform/base/log.hpp"
 #include "platform/gfx/material_library.hpp"
 #include "platform/gfx/primitives.hpp"
 #include "tests/support/test_engine.hpp"

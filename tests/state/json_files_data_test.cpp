@@ -6,7 +6,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/core/log.hpp"
+#include "platform/base/log.hpp"
 #include "platform/files/files.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "state/data_class.hpp"

@@ -7,8 +7,8 @@
 #include <random>
 #include <string>
 
+#include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
-#include "platform/core/log.hpp"
 
 namespace dd::test {
 

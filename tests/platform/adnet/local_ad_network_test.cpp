@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/log.hpp"
+#include "platform/base/log.hpp"
 #include "platform/device/device.hpp"
 #include "platform/files/files.hpp"
 #include "tests/support/test_engine.hpp"

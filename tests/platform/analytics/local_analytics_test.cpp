@@ -10,7 +10,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/core/log.hpp"
+#include "platform/base/log.hpp"
 #include "platform/files/files.hpp"
 #include "tests/support/test_engine.hpp"
 

@@ -2,7 +2,7 @@
 
 #include "platform/anim/animator.hpp"
 #include "platform/anim/particle_effect.hpp"
-#include "platform/core/log.hpp"
+#include "platform/base/log.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace dd {

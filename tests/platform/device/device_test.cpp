@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/core/log.hpp"
+#include "platform/base/log.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace dd {

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-#include "platform/core/log.hpp"
+#include "platform/base/log.hpp"
 #include "platform/gfx/camera.hpp"
 #include "platform/gfx/material_library.hpp"
 #include "platform/gfx/primitives.hpp"

@@ -8,7 +8,7 @@
 #include <fstream>
 #include <string>
 
-#include "platform/core/log.hpp"
+#include "platform/base/log.hpp"
 #include "platform/files/files.hpp"
 #include "tests/support/test_engine.hpp"
 

@@ -6,7 +6,7 @@
 #include <limits>
 #include <thread>
 
-#include "platform/core/log.hpp"
+#include "platform/base/log.hpp"
 #include "platform/files/files.hpp"
 #include "platform/terrain/chunk_file.hpp"
 #include "tests/platform/terrain/terrain_test_support.hpp"

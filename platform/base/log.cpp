@@ -1,4 +1,4 @@
-#include "platform/core/log.hpp"
+#include "platform/base/log.hpp"
 
 #include <algorithm>
 #include <cstdio>
