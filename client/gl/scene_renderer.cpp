@@ -5,11 +5,11 @@
 #include <glm/gtc/matrix_transform.hpp>
 
 #include "client/gl/frustum.hpp"
+#include "client/gl/ground_textures.hpp"
 #include "client/gl/height_terrain_mesh.hpp"
 #include "client/gl/mesh_cluster.hpp"
 #include "client/gl/shader_sources.hpp"
 #include "client/gl/swing_pose.hpp"
-#include "client/gl/terrain_palette.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/anim/particle_effect.hpp"
 #include "platform/base/log.hpp"
@@ -27,10 +27,18 @@
 namespace dd::client {
 namespace {
 
-constexpr glm::vec3 kSunDir{0.35f, 0.85f, -0.4f};  // towards the sun, before normalising
-constexpr glm::vec3 kSunColor{1.0f, 0.95f, 0.85f};
-constexpr glm::vec3 kGroundAmbient{0.22f, 0.19f, 0.16f};
-constexpr float kFogDensity = 0.006f;
+// A sunny afternoon: the sun high enough to light the pits, low enough for shadows to read.
+constexpr glm::vec3 kSunDir{0.45f, 0.72f, -0.52f};  // towards the sun, before normalising
+constexpr glm::vec3 kSunColor{1.0f, 0.93f, 0.80f};
+constexpr glm::vec3 kSkyZenith{0.22f, 0.45f, 0.82f};
+constexpr glm::vec3 kSkyHorizon{0.74f, 0.83f, 0.92f};
+constexpr glm::vec3 kGroundAmbient{0.30f, 0.26f, 0.20f};
+constexpr float kFogDensity = 0.0055f;
+// The shadow map covers a square this many metres across round the eye, a little ahead of it.
+constexpr float kShadowSpan = 56.0f;
+constexpr float kShadowAhead = 12.0f;
+constexpr float kGroundTexelsPerMetre = 1.0f / 1.6f;  // texture repeats per metre
+constexpr int kGroundTextureSize = 256;
 // Terrain chunks farther than this from the eye are drawn merged into 1 m cubes; within 1.2 voxels of
 // their cube's faces (the last voxel and the seam cell beyond) they stay exact, so neighbours meet.
 constexpr float kFarChunkDistance = 24.0f;
@@ -100,6 +108,30 @@ SceneRenderer::SceneRenderer() {
   if (!ok_) Log::warning("client: the renderer's shaders do not build: " + error_);
   glGenVertexArrays(1, &dynamic_vao_);
   glGenBuffers(1, &dynamic_vbo_);
+  if (ok_) {
+    make_ground_textures();
+    lit_.use();
+    lit_.set("u_ground_tex", 0);
+    lit_.set("u_shadow_map", 1);
+    glUseProgram(0);
+  }
+}
+
+void SceneRenderer::make_ground_textures() {
+  const int n = kGroundTextureSize;
+  glGenTextures(1, &ground_tex_);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, ground_tex_);
+  glTexImage3D(GL_TEXTURE_2D_ARRAY, 0, GL_RGBA8, n, n, kGroundCount, 0, GL_RGBA, GL_UNSIGNED_BYTE, nullptr);
+  for (int g = 0; g < kGroundCount; ++g) {
+    std::vector<uint8_t> px = ground_pixels(static_cast<Ground>(g), n);
+    glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, g, n, n, 1, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  }
+  glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, 0);
 }
 
 SceneRenderer::~SceneRenderer() {
@@ -110,13 +142,18 @@ SceneRenderer::~SceneRenderer() {
   }
   glDeleteVertexArrays(1, &dynamic_vao_);
   glDeleteBuffers(1, &dynamic_vbo_);
+  if (ground_tex_) glDeleteTextures(1, &ground_tex_);
+  if (shadow_.fbo) glDeleteFramebuffers(1, &shadow_.fbo);
+  if (shadow_.depth) glDeleteTextures(1, &shadow_.depth);
 }
 
 bool SceneRenderer::build_programs() {
-  return lit_.build(glsl::kLitVertex, glsl::kLitFragment, &error_) &&
-         outline_.build(glsl::kOutlineVertex, glsl::kOutlineFragment, &error_) &&
-         particle_.build(glsl::kParticleVertex, glsl::kParticleFragment, &error_) &&
-         line_.build(glsl::kLineVertex, glsl::kLineFragment, &error_);
+  return lit_.build({glsl::kLitVertex}, {glsl::kSkyCommon, glsl::kLitFragment}, &error_) &&
+         sky_.build({glsl::kSkyVertex}, {glsl::kSkyCommon, glsl::kSkyFragment}, &error_) &&
+         depth_.build({glsl::kDepthVertex}, {glsl::kDepthFragment}, &error_) &&
+         outline_.build({glsl::kOutlineVertex}, {glsl::kOutlineFragment}, &error_) &&
+         particle_.build({glsl::kParticleVertex}, {glsl::kParticleFragment}, &error_) &&
+         line_.build({glsl::kLineVertex}, {glsl::kLineFragment}, &error_);
 }
 
 void SceneRenderer::set_attribute_defaults() {
@@ -133,7 +170,8 @@ void SceneRenderer::count(GLsizei indices) {
 
 // ---- gathering ----
 
-void SceneRenderer::gather(SceneObject& o, const glm::mat4& parent, bool include_inactive, Lists& out) {
+void SceneRenderer::gather(SceneObject& o, const glm::mat4& parent, bool include_inactive, bool held,
+                           Lists& out) {
   if (o.is_destroying() || (!include_inactive && !o.active_in_hierarchy())) return;
   glm::mat4 world = parent * o.transform().local_matrix();
   bool ui = false;
@@ -144,6 +182,8 @@ void SceneRenderer::gather(SceneObject& o, const glm::mat4& parent, bool include
       ui = true;  // the UI layer draws canvases and everything under them
       break;
     }
+    // What hangs under the eye (the first-person shovel) casts no shadow on the ground ahead.
+    if (dynamic_cast<Camera*>(comp)) held = true;
     if (auto* a = dynamic_cast<Animator*>(comp); a && (include_inactive || a->is_active_and_enabled()))
       world = world * swing_pose(a->current_state(), a->normalized_time()).matrix();
   }
@@ -152,17 +192,17 @@ void SceneRenderer::gather(SceneObject& o, const glm::mat4& parent, bool include
     Component* comp = c.get();
     if (comp->is_destroying() || (!include_inactive && !comp->enabled())) continue;
     if (auto* r = dynamic_cast<Renderer*>(comp)) {
-      add_renderer(*r, world, out);
+      add_renderer(*r, world, held, out);
     } else if (auto* p = dynamic_cast<ParticleEffect*>(comp)) {
       if (!include_inactive) particles_.push_back(p);
     } else if (auto* h = dynamic_cast<HeightTerrain*>(comp)) {
       if (!include_inactive) height_terrains_.push_back(h);
     }
   }
-  for (auto& ch : o.children()) gather(*ch, world, include_inactive, out);
+  for (auto& ch : o.children()) gather(*ch, world, include_inactive, held, out);
 }
 
-void SceneRenderer::add_renderer(const Renderer& r, const glm::mat4& model, Lists& out) {
+void SceneRenderer::add_renderer(const Renderer& r, const glm::mat4& model, bool held, Lists& out) {
   MeshPtr mesh = r.drawn_mesh();
   const GpuMesh* g = meshes_.get(mesh);
   if (!g) return;
@@ -172,7 +212,7 @@ void SceneRenderer::add_renderer(const Renderer& r, const glm::mat4& model, List
     if (!m || m->destroyed()) continue;
     int sub = r.submesh_for_material(i);
     if (sub < 0 || sub >= static_cast<int>(g->submeshes.size()) || g->submeshes[sub].count == 0) continue;
-    Item it{&r, g, model, sub, m, &r.object()};
+    Item it{&r, g, model, sub, m, &r.object(), !held};
     switch (kind_of(*m)) {
       case Kind::OutlineMask:
         out.masks.push_back(it);
@@ -197,33 +237,40 @@ void SceneRenderer::set_lighting(ShaderProgram& p, const ViewSetup& v) {
   p.set("u_eye", v.eye);
   p.set("u_sun_dir", glm::normalize(kSunDir));
   p.set("u_sun_color", kSunColor);
-  p.set("u_sky", glm::mix(glm::vec3(0.35f, 0.38f, 0.45f), v.fog_color, 0.35f));
+  p.set("u_sky_zenith", kSkyZenith);
+  p.set("u_sky_horizon", kSkyHorizon);
   p.set("u_ground", kGroundAmbient);
-  p.set("u_fog_color", v.fog_color);
   p.set("u_fog_density", v.fog_density);
+  p.set("u_tex_scale", kGroundTexelsPerMetre);
+  p.set("u_metal", 0.0f);
+  const bool shadows = v.shadows && shadow_.valid;
+  p.set("u_shadow_taps", shadows ? (quality_ == GraphicsQuality::High ? 4 : 1) : 0);
+  p.set("u_light_vp", shadow_.light_vp);
+  p.set("u_shadow_texel", shadow_.texel);
+  p.set("u_shadow_offset",
+        shadows ? 1.5f * kShadowSpan / static_cast<float>(std::max(1, shadow_.size)) : 0.0f);
+  glActiveTexture(GL_TEXTURE0);
+  glBindTexture(GL_TEXTURE_2D_ARRAY, ground_tex_);
+  glActiveTexture(GL_TEXTURE1);
+  glBindTexture(GL_TEXTURE_2D, shadows ? shadow_.depth : 0);
+  glActiveTexture(GL_TEXTURE0);
 }
 
 void SceneRenderer::set_layers(const std::vector<TerrainLayer>* layers) {
   if (layers_set_ && layers == current_layers_) return;
   layers_set_ = true;
   current_layers_ = layers;
-  glm::vec3 light[16], dark[16];
-  float scale[16];
+  int tex[16];
   int n = layers ? std::min<int>(16, static_cast<int>(layers->size())) : 4;
   if (n == 0) n = 1;
   for (int l = 0; l < 16; ++l) {
     static const char* const kDefaultNames[] = {"Grass", "Dirt", "Sand", "Rock"};
     const char* fallback = l < 4 ? kDefaultNames[l] : "";
-    LayerLook look =
-        layer_look(layers && l < static_cast<int>(layers->size()) ? (*layers)[l].name : fallback, l);
-    light[l] = look.light;
-    dark[l] = look.dark;
-    scale[l] = look.scale;
+    tex[l] = static_cast<int>(
+        ground_for_layer(layers && l < static_cast<int>(layers->size()) ? (*layers)[l].name : fallback, l));
   }
   lit_.set("u_layers", n);
-  lit_.set_array("u_light", light, 16);
-  lit_.set_array("u_dark", dark, 16);
-  lit_.set_array("u_scale", scale, 16);
+  lit_.set_array("u_layer_tex", tex, 16);
 }
 
 void SceneRenderer::draw_lit(const Item& it) {
@@ -235,6 +282,7 @@ void SceneRenderer::draw_lit(const Item& it) {
   lit_.set("u_mode", mode);
   lit_.set("u_color", m.get_color("_Color"));
   lit_.set("u_gloss", m.get_float("_Glossiness", 0.2f));
+  lit_.set("u_metal", m.get_float("_Metallic", 0.0f));
   if (mode == 2) {
     const TerrainChunk* chunk = it.object->get_component<TerrainChunk>();
     const HeightTerrain* ht = chunk ? chunk->terrain() : nullptr;
@@ -303,8 +351,11 @@ void SceneRenderer::draw_lists(Lists& lists, const ViewSetup& v, bool cull) {
   layers_set_ = false;
   for (const Item& it : lists.opaque)
     if (visible(it)) draw_lit(it);
+  // The sky after everything opaque: the depth test leaves it only the pixels nothing covered.
+  if (v.sky) draw_sky(v);
 
   if (!lists.transparent.empty()) {
+    lit_.use();
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -330,6 +381,123 @@ void SceneRenderer::draw_lists(Lists& lists, const ViewSetup& v, bool cull) {
     glEnable(GL_CULL_FACE);
     glDisable(GL_BLEND);
   }
+}
+
+void SceneRenderer::draw_sky(const ViewSetup& v) {
+  sky_.use();
+  sky_.set("u_sun_dir", glm::normalize(kSunDir));
+  sky_.set("u_sun_color", kSunColor);
+  sky_.set("u_sky_zenith", kSkyZenith);
+  sky_.set("u_sky_horizon", kSkyHorizon);
+  sky_.set("u_inv_view_proj", glm::inverse(v.proj * v.view));
+  sky_.set("u_eye", v.eye);
+  sky_.set("u_time", v.time);
+  sky_.set("u_cloud_octaves", quality_ == GraphicsQuality::Low      ? 2
+                              : quality_ == GraphicsQuality::Medium ? 3
+                                                                    : 5);
+  glDepthFunc(GL_LEQUAL);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glBindVertexArray(dynamic_vao_);
+  for (GLuint l = 0; l <= attr::Color; ++l) glDisableVertexAttribArray(l);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++draws_;
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+}
+
+void SceneRenderer::update_shadow_map(const ViewSetup& v, const glm::vec3& forward) {
+  const int size = quality_ == GraphicsQuality::High ? 2048 : quality_ == GraphicsQuality::Medium ? 1024 : 0;
+  if (size == 0) return;
+  GLint prev_fbo = 0;
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prev_fbo);
+  if (shadow_.size != size) {
+    if (!shadow_.fbo) glGenFramebuffers(1, &shadow_.fbo);
+    if (!shadow_.depth) glGenTextures(1, &shadow_.depth);
+    glBindTexture(GL_TEXTURE_2D, shadow_.depth);
+    glTexImage2D(GL_TEXTURE_2D, 0, GL_DEPTH_COMPONENT24, size, size, 0, GL_DEPTH_COMPONENT, GL_UNSIGNED_INT,
+                 nullptr);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_MODE, GL_COMPARE_REF_TO_TEXTURE);
+    glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_COMPARE_FUNC, GL_LEQUAL);
+    glBindTexture(GL_TEXTURE_2D, 0);
+    glBindFramebuffer(GL_FRAMEBUFFER, shadow_.fbo);
+    glFramebufferTexture2D(GL_FRAMEBUFFER, GL_DEPTH_ATTACHMENT, GL_TEXTURE_2D, shadow_.depth, 0);
+    const GLenum none = GL_NONE;
+    glDrawBuffers(1, &none);
+    glReadBuffer(GL_NONE);
+    shadow_.size = size;
+    shadow_.signature = 0;
+    shadow_.valid = glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE;
+    if (!shadow_.valid) Log::warning("client: no shadow map on this driver; drawing without shadows");
+    glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(prev_fbo));
+  }
+  if (!shadow_.valid) return;
+
+  // The box: a square round a point ahead of the eye, moved in whole texels so edges do not crawl.
+  glm::vec3 ahead(forward.x, 0.0f, forward.z);
+  ahead = glm::length(ahead) > 1e-4f ? glm::normalize(ahead) : glm::vec3(0.0f);
+  glm::vec3 centre = v.eye + ahead * kShadowAhead;
+  const glm::vec3 sun = glm::normalize(kSunDir);
+  glm::mat4 light_view = glm::lookAt(glm::vec3(0.0f), -sun, glm::vec3(0, 1, 0));
+  glm::vec3 lc = glm::vec3(light_view * glm::vec4(centre, 1.0f));
+  const float texel = kShadowSpan / static_cast<float>(size);
+  lc.x = std::round(lc.x / texel) * texel;
+  lc.y = std::round(lc.y / texel) * texel;
+  const float half = kShadowSpan * 0.5f, depth = 120.0f;
+  glm::mat4 proj =
+      glm::ortho(lc.x - half, lc.x + half, lc.y - half, lc.y + half, -lc.z - depth, -lc.z + depth);
+  glm::mat4 light_vp = proj * light_view;
+  Frustum box(light_vp);
+
+  // Casters: the opaque things inside the box; the map is drawn again only when they changed.
+  uint64_t sig = 1469598103934665603ULL;
+  auto mix = [&](const void* p, size_t n) {
+    const auto* b = static_cast<const unsigned char*>(p);
+    for (size_t i = 0; i < n; ++i) sig = (sig ^ b[i]) * 1099511628211ULL;
+  };
+  mix(&light_vp, sizeof(light_vp));
+  std::vector<const Item*>& casters = shadow_casters_;
+  casters.clear();
+  for (const Item& it : lists_.opaque) {
+    if (!it.casts_shadow || kind_of(*it.material) == Kind::Unlit) continue;
+    if (!box.intersects(it.mesh->bounds_min, it.mesh->bounds_max, it.model)) continue;
+    casters.push_back(&it);
+    mix(&it.mesh, sizeof(it.mesh));
+    mix(&it.mesh->version, sizeof(it.mesh->version));
+    mix(&it.submesh, sizeof(it.submesh));
+    mix(&it.model, sizeof(it.model));
+  }
+  shadow_.light_vp = light_vp;
+  shadow_.texel = 1.0f / static_cast<float>(size);
+  if (sig == shadow_.signature && shadow_.valid) return;
+  shadow_.signature = sig;
+
+  glBindFramebuffer(GL_FRAMEBUFFER, shadow_.fbo);
+  glViewport(0, 0, size, size);
+  glDepthMask(GL_TRUE);
+  glClear(GL_DEPTH_BUFFER_BIT);
+  glEnable(GL_DEPTH_TEST);
+  glDepthFunc(GL_LEQUAL);
+  glDisable(GL_CULL_FACE);  // terrain surfaces are one-sided
+  glEnable(GL_POLYGON_OFFSET_FILL);
+  glPolygonOffset(1.5f, 3.0f);
+  depth_.use();
+  depth_.set("u_light_vp", light_vp);
+  for (const Item* it : casters) {
+    depth_.set("u_model", it->model);
+    const GpuMesh::Range& r = it->mesh->submeshes[it->submesh];
+    glBindVertexArray(it->mesh->vao);
+    glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
+                   reinterpret_cast<const void*>(r.offset * sizeof(uint32_t)));
+    count(r.count);
+  }
+  glDisable(GL_POLYGON_OFFSET_FILL);
+  glEnable(GL_CULL_FACE);
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(prev_fbo));
 }
 
 void SceneRenderer::draw_outline_pass(std::vector<Item>& items, const ViewSetup& v, bool mask) {
@@ -449,11 +617,17 @@ void SceneRenderer::draw_particles(const ViewSetup& v) {
   scratch_.clear();
   static const glm::vec2 kCorners[6] = {{-0.5f, -0.5f}, {0.5f, -0.5f}, {0.5f, 0.5f},
                                         {-0.5f, -0.5f}, {0.5f, 0.5f},  {-0.5f, 0.5f}};
+  // A clod right at the eye would blot out the view: those closer than this are not drawn, and each
+  // is kept below a small share of the view across.
+  constexpr float kNearest = 0.45f, kMaxAngularSize = 0.05f;
   for (ParticleEffect* e : particles_) {
     for (const Particle& p : e->particles()) {
+      float dist = glm::length(p.position - v.eye);
+      if (dist < kNearest) continue;
+      float size = std::min(p.size, dist * kMaxAngularSize);
       for (const glm::vec2& c : kCorners) {
-        scratch_.insert(scratch_.end(), {p.position.x, p.position.y, p.position.z, c.x, c.y, p.size,
-                                         p.color.x, p.color.y, p.color.z, p.color.w});
+        scratch_.insert(scratch_.end(), {p.position.x, p.position.y, p.position.z, c.x, c.y, size, p.color.x,
+                                         p.color.y, p.color.z, p.color.w});
       }
     }
   }
@@ -463,6 +637,10 @@ void SceneRenderer::draw_particles(const ViewSetup& v) {
   particle_.use();
   particle_.set("u_view", v.view);
   particle_.set("u_proj", v.proj);
+  particle_.set("u_view_to_world", glm::transpose(glm::mat3(v.view)));
+  particle_.set("u_sun_dir", glm::normalize(kSunDir));
+  particle_.set("u_sun_color", kSunColor);
+  particle_.set("u_ambient", glm::mix(kGroundAmbient, kSkyHorizon * 0.55f, 0.6f));
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
@@ -508,8 +686,9 @@ void SceneRenderer::draw(Engine& engine, int width, int height) {
   glCullFace(GL_BACK);
   set_attribute_defaults();
 
+  quality_ = graphics_quality(engine);
   Camera* cam = ok_ ? Camera::main(engine) : nullptr;
-  glm::vec4 clear = cam ? cam->clear_color : kNoCameraClear;
+  glm::vec4 clear = !cam ? kNoCameraClear : cam->sky ? glm::vec4(kSkyHorizon, 1.0f) : cam->clear_color;
   glClearColor(clear.x, clear.y, clear.z, 1.0f);
   glClearStencil(0);
   glClearDepth(1.0);
@@ -520,15 +699,21 @@ void SceneRenderer::draw(Engine& engine, int width, int height) {
   v.view = cam->view_matrix();
   v.proj = cam->projection_matrix(height > 0 ? static_cast<float>(width) / static_cast<float>(height) : 1.0f);
   v.eye = cam->transform().position();
-  v.fog_color = glm::vec3(clear);
   v.fog_density = kFogDensity;
+  v.sky = cam->sky;
+  v.shadows = quality_ != GraphicsQuality::Low;
+  v.time = static_cast<float>(engine.clock().now());
 
   lists_.clear();
   particles_.clear();
   height_terrains_.clear();
   for (Scene* s : {engine.active_scene(), &engine.persistent_scene()}) {
     if (!s) continue;
-    for (auto& root : s->roots()) gather(*root, glm::mat4(1.0f), false, lists_);
+    for (auto& root : s->roots()) gather(*root, glm::mat4(1.0f), false, false, lists_);
+  }
+  if (v.shadows) {
+    update_shadow_map(v, cam->transform().forward());
+    glViewport(0, 0, width, height);
   }
   draw_height_terrains(v);
   draw_lists(lists_, v, true);
@@ -594,7 +779,7 @@ unsigned SceneRenderer::preview_texture(const View3D& view, int w, int h) {
       // The shown copy is inactive under its stage: gather it whatever its flags, relative to itself.
       Lists lists;
       glm::mat4 root_inv = glm::inverse(shown->transform().local_matrix());
-      gather(*shown, root_inv, true, lists);
+      gather(*shown, root_inv, true, false, lists);
       glm::vec3 lo(1e30f), hi(-1e30f);
       for (auto* list : {&lists.opaque, &lists.transparent}) {
         for (const Item& it : *list) {
@@ -631,7 +816,6 @@ unsigned SceneRenderer::preview_texture(const View3D& view, int w, int h) {
                  glm::perspective(2.0f * half_fov, static_cast<float>(w) / static_cast<float>(h),
                                   std::max(0.01f, dist - radius * 2.0f), dist + radius * 2.0f);
         v.eye = eye;
-        v.fog_color = glm::vec3(0.5f);
         v.fog_density = 0.0f;
         uint64_t draws = draws_, tris = triangles_;
         glFrontFace(GL_CCW);  // the vertical flip mirrors the winding once more

@@ -1,9 +1,11 @@
 #pragma once
 // SceneRenderer: draws the engine's 3D world from the main camera into the current framebuffer: every
 // active mesh renderer with its material list (materials by shader name: standard, unlit, terrain,
-// particle, and the two outline passes), height terrains, particle effects and debug lines, with a sun,
-// sky ambient and fog. It also renders a View3D's shown object into a texture for the UI. Owned by the
-// window; main thread with the GL context current.
+// particle, and the two outline passes), height terrains, particle effects and debug lines, under a
+// sky with a sun, clouds and haze, with the sun's shadows from a shadow map round the eye; the terrain
+// is textured from a generated texture array. How much of that costly work it does follows the
+// graphics quality preference. It also renders a View3D's shown object into a texture for the UI.
+// Owned by the window; main thread with the GL context current.
 #include <epoxy/gl.h>
 
 #include <cstdint>
@@ -17,6 +19,7 @@
 #include "client/gl/height_terrain_mesh.hpp"
 #include "client/gl/mesh_cache.hpp"
 #include "client/gl/shader.hpp"
+#include "platform/gfx/graphics_quality.hpp"
 #include "platform/gfx/material.hpp"
 
 namespace dd {
@@ -58,8 +61,10 @@ class SceneRenderer {
   struct ViewSetup {
     glm::mat4 view{1.0f}, proj{1.0f};
     glm::vec3 eye{0.0f};
-    glm::vec3 fog_color{0.6f};
     float fog_density = 0.0f;
+    bool sky = false;      // draw the sky behind the opaque things
+    bool shadows = false;  // receive the sun's shadow map
+    float time = 0.0f;     // game seconds, for the clouds' drift
   };
   struct Item {
     const Renderer* renderer;
@@ -68,6 +73,15 @@ class SceneRenderer {
     int submesh;
     const Material* material;
     const SceneObject* object;
+    bool casts_shadow;  // false for what the eye holds (the first-person shovel)
+  };
+  struct Shadow {
+    GLuint fbo = 0, depth = 0;
+    int size = 0;
+    glm::mat4 light_vp{1.0f};
+    float texel = 0.0f;
+    uint64_t signature = 0;  // of the casters and the box last drawn; the same one is not drawn again
+    bool valid = false;
   };
   struct Lists {
     std::vector<Item> opaque, transparent, masks, fills;
@@ -91,8 +105,12 @@ class SceneRenderer {
   };
 
   bool build_programs();
-  void gather(SceneObject& o, const glm::mat4& parent, bool include_inactive, Lists& out);
-  void add_renderer(const Renderer& r, const glm::mat4& model, Lists& out);
+  void make_ground_textures();
+  void gather(SceneObject& o, const glm::mat4& parent, bool include_inactive, bool held, Lists& out);
+  void add_renderer(const Renderer& r, const glm::mat4& model, bool held, Lists& out);
+  // Renders the casters round the eye into the shadow map (only when they or the box moved).
+  void update_shadow_map(const ViewSetup& v, const glm::vec3& forward);
+  void draw_sky(const ViewSetup& v);
   void draw_lists(Lists& lists, const ViewSetup& v, bool cull);
   void draw_lit(const Item& it);
   // The mesh a terrain chunk is drawn with from `eye`: its own, or past some distance its coarse copy.
@@ -111,10 +129,14 @@ class SceneRenderer {
 
   bool ok_ = false;
   std::string error_;
-  ShaderProgram lit_, outline_, particle_, line_;
+  ShaderProgram lit_, sky_, depth_, outline_, particle_, line_;
+  GLuint ground_tex_ = 0;
+  Shadow shadow_;
+  GraphicsQuality quality_ = kDefaultGraphicsQuality;
   MeshCache meshes_;
   Lists lists_;
   std::vector<ParticleEffect*> particles_;
+  std::vector<const Item*> shadow_casters_;
   std::vector<HeightTerrain*> height_terrains_;
   std::unordered_map<const HeightTerrain*, HeightMesh> height_meshes_;
   std::unordered_map<const Mesh*, FarMesh> far_meshes_;

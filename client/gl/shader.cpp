@@ -2,6 +2,8 @@
 
 #include <vector>
 
+#include "client/gl/shader_sources.hpp"
+
 namespace dd::client {
 namespace {
 
@@ -15,9 +17,12 @@ std::string info_log(GLuint object, GetIv get_iv, GetLog get_log) {
   return log.data();
 }
 
-GLuint compile(GLenum type, const char* source, std::string* error) {
+// Compiles the prelude (version and precisions) followed by `parts`.
+GLuint compile(GLenum type, std::initializer_list<const char*> parts, std::string* error) {
+  std::vector<const char*> sources{glsl::kPrelude};
+  sources.insert(sources.end(), parts.begin(), parts.end());
   GLuint s = glCreateShader(type);
-  glShaderSource(s, 1, &source, nullptr);
+  glShaderSource(s, static_cast<GLsizei>(sources.size()), sources.data(), nullptr);
   glCompileShader(s);
   GLint ok = 0;
   glGetShaderiv(s, GL_COMPILE_STATUS, &ok);
@@ -37,7 +42,8 @@ ShaderProgram::~ShaderProgram() {
   if (program_) glDeleteProgram(program_);
 }
 
-bool ShaderProgram::build(const char* vs, const char* fs, std::string* error) {
+bool ShaderProgram::build(std::initializer_list<const char*> vs, std::initializer_list<const char*> fs,
+                          std::string* error) {
   GLuint v = compile(GL_VERTEX_SHADER, vs, error);
   if (!v) return false;
   GLuint f = compile(GL_FRAGMENT_SHADER, fs, error);

@@ -4,6 +4,7 @@
 #include <epoxy/gl.h>
 
 #include <glm/glm.hpp>
+#include <initializer_list>
 #include <string>
 #include <unordered_map>
 
@@ -16,8 +17,10 @@ class ShaderProgram {
   ShaderProgram(const ShaderProgram&) = delete;
   ShaderProgram& operator=(const ShaderProgram&) = delete;
 
-  // Compiles and links; false (with the compiler's message in `error`) when it does not build.
-  bool build(const char* vertex_source, const char* fragment_source, std::string* error);
+  // Compiles and links the prelude (glsl::kPrelude) followed by each stage's parts; false (with the
+  // compiler's message in `error`) when it does not build.
+  bool build(std::initializer_list<const char*> vertex_parts,
+             std::initializer_list<const char*> fragment_parts, std::string* error);
   bool valid() const { return program_ != 0; }
   void use() const { glUseProgram(program_); }
 
@@ -36,6 +39,7 @@ class ShaderProgram {
   }
   void set_array(const char* name, const glm::vec3* v, int n) { glUniform3fv(location(name), n, &v[0].x); }
   void set_array(const char* name, const float* v, int n) { glUniform1fv(location(name), n, v); }
+  void set_array(const char* name, const int* v, int n) { glUniform1iv(location(name), n, v); }
 
  private:
   GLuint program_ = 0;

@@ -2,7 +2,37 @@
 
 namespace dd::client::glsl {
 
-const char* const kLitVertex = R"(#version 330 core
+// GLSL 3.30 accepts precision statements (and ignores them), so one set of bodies serves both.
+#ifdef __EMSCRIPTEN__
+const char* const kPrelude =
+    "#version 300 es\n"
+#else
+const char* const kPrelude =
+    "#version 330 core\n"
+#endif
+    "precision highp float;\n"
+    "precision highp int;\n"
+    "precision highp sampler2DArray;\n"
+    "precision highp sampler2DShadow;\n";
+
+const char* const kSkyCommon = R"(
+uniform vec3 u_sun_dir;  // towards the sun
+uniform vec3 u_sun_color;
+uniform vec3 u_sky_zenith;
+uniform vec3 u_sky_horizon;
+// The sky's colour along a world direction, without the sun's disc and the clouds: a gradient from
+// the hazy horizon up to the zenith, a little darker below the horizon, and the glow round the sun.
+vec3 sky_color(vec3 d) {
+  float up = d.y;
+  vec3 c = mix(u_sky_horizon, u_sky_zenith, pow(clamp(up, 0.0, 1.0), 0.6));
+  c = mix(c, u_sky_horizon * 0.82, clamp(-up * 4.0, 0.0, 1.0));
+  float s = max(dot(d, u_sun_dir), 0.0);
+  c += u_sun_color * (0.22 * pow(s, 6.0) + 0.35 * pow(s, 48.0));
+  return c;
+}
+)";
+
+const char* const kLitVertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 2) in vec4 a_uv0;
@@ -17,6 +47,8 @@ uniform mat4 u_view;
 uniform mat4 u_proj;
 uniform mat3 u_normal_mat;
 uniform ivec4 u_weight_src;  // per weight set: uv channel 1-4, 0 the tangent, -1 none
+uniform mat4 u_light_vp;     // world to the shadow map's clip space
+uniform float u_shadow_offset;  // metres along the normal that a receiver is looked up from
 out vec3 v_world;
 out vec3 v_normal;
 out vec4 v_color;
@@ -24,6 +56,7 @@ out vec4 v_w0;
 out vec4 v_w1;
 out vec4 v_w2;
 out vec4 v_w3;
+out vec4 v_light;
 // The outline mask compares its depth against this pass's with "less or equal": both compute the
 // position by the same steps so the depths match exactly.
 invariant gl_Position;
@@ -44,11 +77,14 @@ void main() {
   v_w1 = pick(u_weight_src.y);
   v_w2 = pick(u_weight_src.z);
   v_w3 = pick(u_weight_src.w);
+  vec3 n = dot(v_normal, v_normal) > 1e-12 ? normalize(v_normal) : vec3(0.0, 1.0, 0.0);
+  // Looked up a little off the surface, so it does not shadow itself in stripes.
+  v_light = u_light_vp * vec4(w.xyz + n * u_shadow_offset, 1.0);
   gl_Position = u_proj * (u_view * w);
 }
 )";
 
-const char* const kLitFragment = R"(#version 330 core
+const char* const kLitFragment = R"(
 in vec3 v_world;
 in vec3 v_normal;
 in vec4 v_color;
@@ -56,20 +92,21 @@ in vec4 v_w0;
 in vec4 v_w1;
 in vec4 v_w2;
 in vec4 v_w3;
+in vec4 v_light;
 uniform int u_mode;  // 0 standard, 1 unlit, 2 terrain
 uniform vec4 u_color;
 uniform float u_gloss;
+uniform float u_metal;  // 0 dielectric ... 1 metal: tinted, stronger highlights
 uniform vec3 u_eye;
-uniform vec3 u_sun_dir;  // towards the sun
-uniform vec3 u_sun_color;
-uniform vec3 u_sky;
 uniform vec3 u_ground;
-uniform vec3 u_fog_color;
 uniform float u_fog_density;
 uniform int u_layers;
-uniform vec3 u_light[16];
-uniform vec3 u_dark[16];
-uniform float u_scale[16];
+uniform int u_layer_tex[16];  // the texture array layer of each terrain layer
+uniform float u_tex_scale;    // texture repeats per metre
+uniform sampler2DArray u_ground_tex;
+uniform sampler2DShadow u_shadow_map;
+uniform int u_shadow_taps;  // 0 no shadows, 1 one filtered tap, 4 a soft 4-tap kernel
+uniform float u_shadow_texel;
 out vec4 frag;
 
 float hash(vec3 p) {
@@ -90,46 +127,150 @@ float weight(int l) {
   int k = l - (l / 4) * 4;
   return k == 0 ? s.x : k == 1 ? s.y : k == 2 ? s.z : s.w;
 }
-vec3 terrain_albedo() {
-  // Two octaves shared by every layer, each layer leaning to the finer one by its own scale (sand is
-  // grainier than rock). Two noise lookups a pixel whatever the layer count: a software rasteriser runs
-  // every iteration of a loop for every pixel of a block, so a lookup per layer cost one per layer.
-  vec3 albedo = vec3(0.0);
-  float total = 0.0;
-  float fine = noise(v_world * 3.1);
-  float broad = noise(v_world * 1.3);
+// A texture layer projected along the three axes and blended by the normal, so walls and slopes
+// show it unstretched.
+vec3 triplanar(int layer, vec3 blend) {
+  vec3 p = v_world * u_tex_scale;
+  float l = float(layer);
+  vec3 c = texture(u_ground_tex, vec3(p.xz, l)).rgb * blend.y;
+  if (blend.x > 0.02) c += texture(u_ground_tex, vec3(p.zy, l)).rgb * blend.x;
+  if (blend.z > 0.02) c += texture(u_ground_tex, vec3(p.xy, l)).rgb * blend.z;
+  return c;
+}
+vec3 terrain_albedo(vec3 n) {
+  // The two strongest layers only: a software rasteriser pays for every lookup of every pixel.
+  int first = 0, second = 0;
+  float w1 = -1.0, w2 = -1.0;
   for (int l = 0; l < u_layers; ++l) {
     float w = weight(l);
-    float n = 0.6 * mix(broad, fine, clamp((u_scale[l] - 1.0) * 0.2, 0.0, 0.6)) + 0.4 * fine;
-    albedo += w * mix(u_dark[l], u_light[l], n);
-    total += w;
+    if (w > w1) {
+      second = first, w2 = w1;
+      first = l, w1 = w;
+    } else if (w > w2) {
+      second = l, w2 = w;
+    }
   }
-  if (total < 0.001) return mix(u_dark[0], u_light[0], fine);
-  return albedo / total;
+  vec3 blend = pow(abs(n), vec3(4.0));
+  blend /= max(blend.x + blend.y + blend.z, 1e-4);
+  vec3 albedo = triplanar(u_layer_tex[first], blend);
+  float share = w2 > 0.0 ? w2 / max(w1 + w2, 1e-4) : 0.0;
+  if (share > 0.03) albedo = mix(albedo, triplanar(u_layer_tex[second], blend), share);
+  // A broad variation over metres breaks up the repeat.
+  return albedo * (0.86 + 0.28 * noise(v_world * 0.23));
+}
+float sun_visibility() {
+  if (u_shadow_taps == 0) return 1.0;
+  vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
+  vec2 edge = min(p.xy, 1.0 - p.xy);
+  if (edge.x <= 0.0 || edge.y <= 0.0 || p.z >= 1.0) return 1.0;
+  float lit;
+  if (u_shadow_taps == 1) {
+    lit = texture(u_shadow_map, p);
+  } else {
+    float o = 1.2 * u_shadow_texel;
+    lit = 0.25 * (texture(u_shadow_map, p + vec3(-o, -o * 0.4, 0.0)) + texture(u_shadow_map, p + vec3(o, o * 0.4, 0.0)) +
+                  texture(u_shadow_map, p + vec3(-o * 0.4, o, 0.0)) + texture(u_shadow_map, p + vec3(o * 0.4, -o, 0.0)));
+  }
+  // Fades out towards the map's border instead of ending in a line.
+  return mix(1.0, lit, clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0));
 }
 void main() {
   vec4 base = u_color * v_color;
-  if (u_mode == 2) base.rgb *= terrain_albedo();
+  vec3 n = normalize(v_normal);
+  if (!gl_FrontFacing) n = -n;
+  if (u_mode == 2) base.rgb *= terrain_albedo(n);
   vec3 color = base.rgb;
+  vec3 to_eye = u_eye - v_world;
+  float dist = length(to_eye);
+  vec3 view = to_eye / max(dist, 1e-4);
   if (u_mode != 1) {
-    vec3 n = normalize(v_normal);
-    if (!gl_FrontFacing) n = -n;
     float ndl = max(dot(n, u_sun_dir), 0.0);
-    vec3 ambient = mix(u_ground, u_sky, n.y * 0.5 + 0.5);
-    vec3 view = normalize(u_eye - v_world);
-    float specular = pow(max(dot(n, normalize(u_sun_dir + view)), 0.0), 8.0 + 56.0 * u_gloss) * u_gloss * 0.5;
-    color = base.rgb * (ambient + u_sun_color * ndl) + u_sun_color * specular * ndl;
+    float sun = ndl > 0.0 ? sun_visibility() * ndl : 0.0;
+    float up = n.y * 0.5 + 0.5;
+    vec3 ambient = mix(u_ground, mix(u_sky_horizon, u_sky_zenith, 0.5) * 0.75, up);
+    float shine = pow(max(dot(n, normalize(u_sun_dir + view)), 0.0), 8.0 + 88.0 * u_gloss);
+    vec3 spec_tint = mix(vec3(1.0), base.rgb * 1.6, u_metal);
+    float spec = shine * (u_gloss * 0.5 + u_metal * 1.2);
+    // Metals also mirror a little of the sky above them.
+    vec3 reflect_sky = u_metal * 0.35 * base.rgb * sky_color(reflect(-view, n));
+    color = base.rgb * (ambient * (1.0 - 0.5 * u_metal) + u_sun_color * sun) + u_sun_color * spec_tint * spec * sun +
+            reflect_sky;
   }
-  float dist = length(u_eye - v_world);
-  float fog = 1.0 - exp(-u_fog_density * dist);
-  frag = vec4(mix(color, u_fog_color, clamp(fog, 0.0, 1.0)), base.a);
+  // Haze: the sky behind a thing swallows it with distance.
+  float fog = 1.0 - exp(-u_fog_density * dist - pow(u_fog_density * 2.4 * dist, 2.0));
+  frag = vec4(mix(color, sky_color(-view), clamp(fog, 0.0, 1.0)), base.a);
 }
 )";
 
+// A triangle over the whole screen at the far plane: only pixels nothing else covered are shaded.
+const char* const kSkyVertex = R"(
+out vec2 v_ndc;
+void main() {
+  vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
+  v_ndc = p;
+  gl_Position = vec4(p, 1.0, 1.0);
+}
+)";
+
+const char* const kSkyFragment = R"(
+in vec2 v_ndc;
+uniform mat4 u_inv_view_proj;
+uniform vec3 u_eye;
+uniform float u_time;
+uniform int u_cloud_octaves;
+out vec4 frag;
+float hash2(vec2 p) {
+  vec3 q = fract(vec3(p.xyx) * 0.1031);
+  q += dot(q, q.yzx + 33.33);
+  return fract((q.x + q.y) * q.z);
+}
+float noise2(vec2 x) {
+  vec2 i = floor(x);
+  vec2 f = fract(x);
+  f = f * f * (3.0 - 2.0 * f);
+  return mix(mix(hash2(i), hash2(i + vec2(1, 0)), f.x), mix(hash2(i + vec2(0, 1)), hash2(i + vec2(1, 1)), f.x), f.y);
+}
+void main() {
+  vec4 far_point = u_inv_view_proj * vec4(v_ndc, 1.0, 1.0);
+  vec3 d = normalize(far_point.xyz / far_point.w - u_eye);
+  vec3 c = sky_color(d);
+  float s = dot(d, u_sun_dir);
+  c = mix(c, vec3(1.0, 0.98, 0.9) * 1.15, smoothstep(0.9993, 0.9997, s));
+  if (d.y > 0.0 && u_cloud_octaves > 0) {
+    // Clouds on a flat layer overhead, drifting slowly with the wind.
+    vec2 p = d.xz / (d.y + 0.12) * 0.7 + u_time * vec2(0.010, 0.004);
+    float f = 0.0, amp = 0.5;
+    for (int o = 0; o < 5; ++o) {
+      if (o >= u_cloud_octaves) break;
+      f += amp * noise2(p);
+      p = p * 2.03 + vec2(17.1, 3.7);
+      amp *= 0.5;
+    }
+    float cover = smoothstep(0.47, 0.72, f) * smoothstep(0.0, 0.22, d.y);
+    vec3 cloud = mix(vec3(0.80, 0.83, 0.90), vec3(1.0, 0.99, 0.96), smoothstep(0.5, 0.85, f));
+    cloud += u_sun_color * 0.25 * pow(max(s, 0.0), 8.0);
+    c = mix(c, cloud, cover * 0.9);
+  }
+  frag = vec4(c, 1.0);
+}
+)";
+
+const char* const kDepthVertex = R"(
+layout(location = 0) in vec3 a_pos;
+uniform mat4 u_model;
+uniform mat4 u_light_vp;
+void main() { gl_Position = u_light_vp * (u_model * vec4(a_pos, 1.0)); }
+)";
+
+const char* const kDepthFragment = R"(
+out vec4 frag;
+void main() { frag = vec4(1.0); }
+)";
+
 // The fill pass pushes each vertex out along its smoothed normal (uv channel 3) by "_OutlineWidth"
-// pixels of a 720-pixel-high view, the same on screen at any distance; the mask pass (width 0) draws
-// the object itself.
-const char* const kOutlineVertex = R"(#version 330 core
+// pixels of the view's height in 720ths, the same on screen at any distance; the mask pass (width 0)
+// draws the object itself.
+const char* const kOutlineVertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
 layout(location = 5) in vec4 a_uv3;
@@ -150,13 +291,15 @@ void main() {
 }
 )";
 
-const char* const kOutlineFragment = R"(#version 330 core
+const char* const kOutlineFragment = R"(
 uniform vec4 u_color;
 out vec4 frag;
 void main() { frag = u_color; }
 )";
 
-const char* const kParticleVertex = R"(#version 330 core
+// Particles are drawn as small lit lumps: a disc facing the eye, shaded as the ball it stands for and
+// ragged at its rim, so a clod of earth catches the sun like the ground it came from.
+const char* const kParticleVertex = R"(
 layout(location = 0) in vec3 a_center;
 layout(location = 1) in vec2 a_corner;
 layout(location = 2) in float a_size;
@@ -165,28 +308,42 @@ uniform mat4 u_view;
 uniform mat4 u_proj;
 out vec2 v_corner;
 out vec4 v_color;
+out float v_seed;
 void main() {
   vec4 p = u_view * vec4(a_center, 1.0);
   p.xy += a_corner * a_size;
   v_corner = a_corner;
   v_color = a_color;
+  v_seed = fract(dot(a_center, vec3(12.9898, 78.233, 37.719)));
   gl_Position = u_proj * p;
 }
 )";
 
-const char* const kParticleFragment = R"(#version 330 core
+const char* const kParticleFragment = R"(
 in vec2 v_corner;
 in vec4 v_color;
+in float v_seed;
+uniform mat3 u_view_to_world;
+uniform vec3 u_sun_dir;
+uniform vec3 u_sun_color;
+uniform vec3 u_ambient;
 out vec4 frag;
 void main() {
-  float r = length(v_corner) * 2.0;
-  float a = 1.0 - smoothstep(0.75, 1.0, r);
-  if (a <= 0.0) discard;
-  frag = vec4(v_color.rgb, v_color.a * a);
+  vec2 c = v_corner * 2.0;
+  float angle = atan(c.y, c.x);
+  float rim = 0.78 + 0.12 * sin(angle * 5.0 + v_seed * 40.0) + 0.08 * sin(angle * 3.0 - v_seed * 17.0);
+  float r = length(c) / rim;
+  if (r >= 1.0) discard;
+  vec3 n_view = vec3(c / rim, sqrt(max(1.0 - r * r, 0.0)));
+  // +z faces the eye (the view looks down -z)
+  vec3 n = normalize(u_view_to_world * n_view);
+  float ndl = max(dot(n, u_sun_dir), 0.0);
+  vec3 color = v_color.rgb * (u_ambient + u_sun_color * ndl);
+  frag = vec4(color, v_color.a);
 }
 )";
 
-const char* const kLineVertex = R"(#version 330 core
+const char* const kLineVertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec4 a_color;
 uniform mat4 u_view_proj;
@@ -197,7 +354,7 @@ void main() {
 }
 )";
 
-const char* const kLineFragment = R"(#version 330 core
+const char* const kLineFragment = R"(
 in vec4 v_color;
 out vec4 frag;
 void main() { frag = v_color; }

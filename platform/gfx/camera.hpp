@@ -14,6 +14,8 @@ class Camera : public Component {
   float near_plane = 0.05f;
   float far_plane = 1000.0f;
   glm::vec4 clear_color{0.45f, 0.62f, 0.85f, 1.0f};
+  bool sky = true;  // the window draws its sky behind the world; false: only clear_color
+
   int depth = 0;  // cameras draw in increasing depth
 
   // The main camera: the enabled, active camera whose object is tagged "MainCamera", else the first

@@ -1,5 +1,5 @@
-// The renderer's pure helpers: the height terrain's tiles, the shovel's swing pose and the frame
-// statistics.
+// The renderer's pure helpers: the height terrain's tiles, the shovel's swing pose, the generated
+// ground textures and the frame statistics.
 #ifdef DD_HAVE_CLIENT
 #include <gtest/gtest.h>
 
@@ -7,10 +7,10 @@
 #include <cmath>
 
 #include "client/frame_stats.hpp"
+#include "client/gl/ground_textures.hpp"
 #include "client/gl/height_terrain_mesh.hpp"
 #include "client/gl/mesh_cluster.hpp"
 #include "client/gl/swing_pose.hpp"
-#include "client/gl/terrain_palette.hpp"
 
 namespace dd::client {
 namespace {
@@ -174,10 +174,48 @@ TEST(SwingPose, RestsWhenIdleAndStrikesDuringTheSwing) {
   EXPECT_NEAR(swing_pose("Swing", 0.999f).pitch_degrees, 0.0f, 0.1f) << "back at rest at the end";
 }
 
-TEST(TerrainPalette, LayerNamesPickTheirLook) {
-  EXPECT_GT(layer_look("Grass", 3).light.y, layer_look("Grass", 3).light.x);
-  EXPECT_EQ(layer_look("SAND layer", 0).light, layer_look("Sand", 0).light);
-  EXPECT_NE(layer_look("unknown", 0).light, layer_look("unknown", 1).light) << "by index otherwise";
+TEST(GroundTextures, LayerNamesPickTheirGround) {
+  EXPECT_EQ(ground_for_layer("Grass", 3), Ground::Grass);
+  EXPECT_EQ(ground_for_layer("SAND layer", 0), Ground::Sand);
+  EXPECT_EQ(ground_for_layer("Dirt", 0), Ground::Soil);
+  EXPECT_EQ(ground_for_layer("Rock", 0), Ground::Stone);
+  EXPECT_EQ(ground_for_layer("Bedrock", 0), Ground::Bedrock) << "not stone, although it holds \"rock\"";
+  EXPECT_NE(ground_for_layer("unknown", 0), ground_for_layer("unknown", 1)) << "by index otherwise";
+}
+
+TEST(GroundTextures, EachGroundHasItsOwnColourAndTilesWithoutASeam) {
+  constexpr int n = 64;
+  auto mean = [](const std::vector<uint8_t>& px) {
+    glm::dvec3 m(0.0);
+    for (size_t i = 0; i < px.size(); i += 4) m += glm::dvec3(px[i], px[i + 1], px[i + 2]);
+    return m / static_cast<double>(px.size() / 4);
+  };
+  glm::dvec3 grass = mean(ground_pixels(Ground::Grass, n)), soil = mean(ground_pixels(Ground::Soil, n)),
+             clay = mean(ground_pixels(Ground::Clay, n)), stone = mean(ground_pixels(Ground::Stone, n)),
+             bedrock = mean(ground_pixels(Ground::Bedrock, n));
+  EXPECT_GT(grass.y, grass.x + 15) << "grass is green";
+  EXPECT_GT(soil.x, soil.z + 25) << "soil is brown";
+  EXPECT_GT(soil.x, soil.y);
+  EXPECT_GT(clay.x - clay.y, soil.x - soil.y) << "clay is redder than soil";
+  EXPECT_LT(std::abs(stone.x - stone.z), 12) << "stone is grey";
+  EXPECT_LT(bedrock.x + bedrock.y + bedrock.z, stone.x + stone.y + stone.z) << "bedrock is darker";
+  for (int g = 0; g < kGroundCount; ++g) {
+    std::vector<uint8_t> px = ground_pixels(static_cast<Ground>(g), n);
+    auto at = [&](int x, int y, int k) {
+      return static_cast<double>(px[(static_cast<size_t>(y) * n + x) * 4 + k]);
+    };
+    // The step across the wrap (last column to the first, last row to the first) is no larger than a
+    // step inside the picture.
+    double inside = 0, across = 0;
+    for (int i = 0; i < n; ++i)
+      for (int k = 0; k < 3; ++k) {
+        inside +=
+            std::abs(at(n / 2, i, k) - at(n / 2 - 1, i, k)) + std::abs(at(i, n / 2, k) - at(i, n / 2 - 1, k));
+        across += std::abs(at(0, i, k) - at(n - 1, i, k)) + std::abs(at(i, 0, k) - at(i, n - 1, k));
+      }
+    EXPECT_LT(across, inside * 1.6 + 50) << "ground " << g << " shows a seam where it repeats";
+    EXPECT_GT(inside, 2.0 * n) << "ground " << g << " is flat, with no detail";
+  }
 }
 
 TEST(FrameStats, MedianAndNinetyNinthPercentile) {

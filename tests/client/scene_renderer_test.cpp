@@ -95,6 +95,9 @@ class SceneRendererTest : public ::testing::Test {
     cam = c->add_component<Camera>();
     cam->field_of_view = 40.0f;
     cam->clear_color = glm::vec4(0.0f, 0.0f, 1.0f, 1.0f);
+    // The main pass alone: no sky, and no shadow map (its casters would count as draws too).
+    cam->sky = false;
+    set_graphics_quality(*t, GraphicsQuality::Low);
   }
   SceneObject* box(const char* name, glm::vec3 pos, glm::vec3 scale, MaterialPtr m) {
     SceneObject* o = scene->create(name);
