@@ -235,13 +235,11 @@ void build_items(dd::Scene& scene, World& w) {
 }
 
 // The stalls: things detected and grabbed like treasure whose grab runs their own action.
-DigItems* stall(dd::SceneObject* root, const std::string& name, glm::vec2 xz, glm::vec4 colour,
-                std::function<void()> action) {
+DigItems* stall(dd::SceneObject* root, const std::string& name, const std::string& sign, glm::vec2 xz,
+                glm::vec4 colour, std::function<void()> action) {
   const glm::vec3 size{1.2f, 1.4f, 0.8f};
-  DigItems* item = detectable(root, name, on_ground(xz, 0.7f), 180.0f, size, [&](dd::SceneObject* holder) {
-    model_part(holder, "Body", dd::make_cube(size), colour);
-    model_part(holder, "Roof", dd::make_cube({1.5f, 0.12f, 1.1f}), {0.85f, 0.2f, 0.15f, 1.0f}, {0, 0.8f, 0});
-  });
+  DigItems* item = detectable(root, name, on_ground(xz, 0.7f), 180.0f, size,
+                              [&](dd::SceneObject* holder) { add_stall_parts(holder, size, colour, sign); });
   item->isOtherItem = true;
   item->isGrabable = true;
   auto* call = item->object().add_component<InteractCallEvent>();
@@ -256,11 +254,12 @@ DigItems* stall(dd::SceneObject* root, const std::string& name, glm::vec2 xz, gl
 void build_stalls(dd::Scene& scene, World& w, std::function<void()> open_shop) {
   dd::SceneObject* root = scene.create("Stalls");
   dd::Ref<ShowelParticle> shovel(w.shovel);
-  w.trader = &stall(root, "Trader", kTraderStall, {0.35f, 0.55f, 0.3f, 1.0f}, std::move(open_shop))->object();
-  w.pump = &stall(root, "Energy Pump", kEnergyPump, {0.25f, 0.45f, 0.8f, 1.0f}, [shovel] {
+  w.trader = &stall(root, "Trader", "TRADER", kTraderStall, {0.85f, 0.2f, 0.15f, 1.0f}, std::move(open_shop))
+                  ->object();
+  w.pump = &stall(root, "Energy Pump", "ENERGY", kEnergyPump, {0.2f, 0.45f, 0.85f, 1.0f}, [shovel] {
               if (shovel) shovel->FillEnergy();
             })->object();
-  w.board = &stall(root, "Treasure Map", kMapBoard, {0.75f, 0.65f, 0.45f, 1.0f}, [] {})->object();
+  w.board = &stall(root, "Treasure Map", "MAP", kMapBoard, {0.2f, 0.6f, 0.3f, 1.0f}, [] {})->object();
   w.sell_marker = w.trader->add_component<dd::IndicatorMarker>();
   w.sell_marker->offset = {0.0f, 1.3f, 0.0f};
   w.sell_marker->set_enabled(false);

@@ -1,6 +1,8 @@
 // The sell-and-shop panel of the game scene, and the shop's catalogue.
 #include "scenes/sell_shop_panel.hpp"
 
+#include "scenes/models.hpp"
+
 #include <string>
 
 #include "digging/dig_tool.hpp"
@@ -83,14 +85,10 @@ const glm::vec4& tier_colour(int id) {
   return colours[i];
 }
 
+// The same model the player holds once the entry is equipped.
 dd::Template shovel_model(const ItemValues& v) {
-  const glm::vec4 blade = tier_colour(v.Id);
-  const float width = 0.22f + 0.02f * static_cast<float>(v.Id);
-  return dd::Template(v.ItemName, [blade, width](dd::SceneObject& o) {
-    model_part(o, "Handle", dd::make_cylinder(0.035f, 1.1f), {0.0f, 0.25f, 0.0f}, {0.45f, 0.3f, 0.16f, 1.0f});
-    model_part(o, "Grip", dd::make_cylinder(0.06f, 0.18f), {0.0f, 0.82f, 0.0f}, {0.2f, 0.2f, 0.2f, 1.0f});
-    model_part(o, "Blade", dd::make_cube({width, 0.36f, 0.04f}), {0.0f, -0.45f, 0.0f}, blade);
-  });
+  const int level = v.Id;
+  return dd::Template(v.ItemName, [level](dd::SceneObject& o) { add_tool_parts(&o, level); });
 }
 
 dd::Template bag_model(const ItemValues& v) {
