@@ -12,6 +12,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/scene_object.hpp"
 #include "scenes/build_list.hpp"
+#include "scenes/ui_paths.hpp"
 
 namespace dd::app {
 namespace {
@@ -98,7 +99,7 @@ void Bot::before_frame() {
 
   // Play, a second into the menu (and again every second should the click not have taken).
   if (scene == scenes::kMainMenu && brain_->scene_frames % 60 == 0) {
-    if (host_.click("Canvas/Main Panel/Play").empty()) milestone("menu: play");
+    if (host_.click(scenes::ui_path::kPlay).empty()) milestone("menu: play");
   }
   if (scene == scenes::kGame) play_game();
 }
@@ -140,32 +141,32 @@ void Bot::play_game() {
 
   // Popups that stop the game: the ad break, the pause panel (a look at the settings on the first
   // visit, then back to the game). Each is read for a moment before its button is clicked.
-  const char* popup = body.shown("Canvas/AdBreak/Box/Continue") ? "ad break"
-                      : body.shown("Canvas/Settings Panel")     ? "settings"
-                      : body.shown("Canvas/Pause Panel")        ? "pause"
-                                                                : nullptr;
+  const char* popup = body.shown(scenes::ui_path::kAdBreakContinue) ? "ad break"
+                      : body.shown(scenes::ui_path::kSettingsPanel) ? "settings"
+                      : body.shown(scenes::ui_path::kPausePanel)    ? "pause"
+                                                                    : nullptr;
   if (popup) {
     body.stand();
     if (++b.popup_frames < kReadFrames) return;
     b.popup_frames = 0;
     const std::string which = popup;
     if (which == "ad break") {
-      if (body.click("Canvas/AdBreak/Box/Continue")) milestone("ad break: continue");
+      if (body.click(scenes::ui_path::kAdBreakContinue)) milestone("ad break: continue");
     } else if (which == "settings") {
-      if (body.click("Canvas/Settings Panel/Back")) milestone("settings panel: back");
+      if (body.click(scenes::ui_path::kSettingsBack)) milestone("settings panel: back");
     } else if (!b.seen_settings) {
       b.seen_settings = true;
-      if (body.click("Canvas/Pause Panel/Settings")) {
+      if (body.click(scenes::ui_path::kPauseSettings)) {
         ++summary_.panels_opened;
         milestone("panel opened: settings");
       }
-    } else if (body.click("Canvas/Pause Panel/Resume")) {
+    } else if (body.click(scenes::ui_path::kPauseResume)) {
       milestone("pause panel: resume");
     }
     return;
   }
   b.popup_frames = 0;
-  if (!b.paused_once && b.scene_frames >= kPauseAtFrame && !body.shown("Canvas/SellShop")) {
+  if (!b.paused_once && b.scene_frames >= kPauseAtFrame && !body.shown(scenes::ui_path::kSellShop)) {
     b.paused_once = true;
     body.stand();
     body.press("Escape");
@@ -177,7 +178,7 @@ void Bot::play_game() {
   // Selling and shopping, whenever the panel is open; the panel is opened when the bag is full, when
   // nothing is left to dig, when an upgrade is affordable, when energy can only be paid for by a sale,
   // and for the first find of the run (a player wants to see what a find is worth).
-  if (body.shown("Canvas/SellShop")) {
+  if (body.shown(scenes::ui_path::kSellShop)) {
     body.stand();
     body.dig_mode(false);
     b.trader.tick();
@@ -208,7 +209,7 @@ void Bot::play_game() {
       if (retry && body.coins() >= 10)
         body.press("R");
       else
-        body.click("Canvas/RefillAdBtn");
+        body.click(scenes::ui_path::kRefillAdBtn);
       // No ad and too few coins: what the bag holds is sold for them.
       if (retry && body.coins() < 10 && body.bag_fill() > 0) b.need_coins = true;
       break;

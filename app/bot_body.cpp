@@ -12,6 +12,7 @@
 #include "platform/physics/physics_world.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "platform/ui/ui_tree.hpp"
+#include "scenes/ui_paths.hpp"
 #include "state/pref_keys.hpp"
 
 namespace dd::app {
@@ -167,7 +168,7 @@ void BotBody::stand() {
 }
 
 void BotBody::dig_mode(bool on) {
-  if (shown("Canvas/DigOn") == on) return;
+  if (shown(scenes::ui_path::kDigOn) == on) return;
   // One press, then a moment for the badge to follow before pressing again.
   if (engine().frame() - dig_toggle_frame_ < 3) return;
   dig_toggle_frame_ = engine().frame();

@@ -11,6 +11,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/physics/first_person_motor.hpp"
+#include "scenes/ui_paths.hpp"
 
 namespace dd::app {
 namespace {
@@ -255,9 +256,9 @@ Excavation::Result Excavation::grab(DigItems& item) {
   const glm::vec3 at = item.transform().position();
   body_.dig_mode(false);
   body_.aim_eye_at(at);
-  if (body_.shown("Canvas/GrabButton")) {
+  if (body_.shown(scenes::ui_path::kGrabButton)) {
     body_.stand();
-    body_.click("Canvas/GrabButton");
+    body_.click(scenes::ui_path::kGrabButton);
     return Result::Working;
   }
   const double now = work_time_;

@@ -9,6 +9,7 @@
 #include "platform/prefs/preference_store.hpp"
 #include "platform/ui/label.hpp"
 #include "scenes/sell_shop_panel.hpp"
+#include "scenes/ui_paths.hpp"
 #include "state/pref_keys.hpp"
 
 namespace dd::app {
@@ -16,7 +17,7 @@ namespace {
 constexpr int64_t kClickGap = 12;         // frames between two clicks: the panel shows each change
 constexpr int64_t kOpenSettle = 20;       // frames for the shop to open its first tab
 constexpr double kShopRetrySeconds = 60;  // after a purchase that did not go through
-const std::string kPanel = "Canvas/SellShop";
+const std::string kPanel = scenes::ui_path::kSellShop;
 const std::string kRows = kPanel + "/Sell/Rows/Content";
 const std::string kShop = kPanel + "/Shop";
 

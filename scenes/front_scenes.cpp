@@ -16,7 +16,9 @@
 #include "platform/core/template.hpp"
 #include "scenes/build_list.hpp"
 #include "scenes/game_content.hpp"
+#include "scenes/hud.hpp"
 #include "scenes/ui_kit.hpp"
+#include "scenes/ui_paths.hpp"
 #include "state/json_files_data.hpp"
 
 namespace scenes {
@@ -118,6 +120,7 @@ void build_splash(dd::Scene& scene) {
 }
 
 void build_main_menu(dd::Scene& scene) {
+  using namespace ui_path;
   ensure_persistent_services(scene);  // a scenario may start here directly
   dd::SceneObject* ui = canvas(scene);
   panel(ui, "Background", glm::vec4(0.16f, 0.12f, 0.07f, 1.0f));
@@ -130,9 +133,9 @@ void build_main_menu(dd::Scene& scene) {
   menu_obj->add_component<MenuMusic>();
 
   // Panel 0: the main panel.
-  dd::SceneObject* main = panel(ui, "Main Panel", glm::vec4(0, 0, 0, 0), 0);
+  dd::SceneObject* main = panel(ui, ui_name(kMainPanel), glm::vec4(0, 0, 0, 0), 0);
   button(
-      main, "Play", "PLAY", {{0.5f, 0.42f}, {0, 0}, {320, 70}},
+      main, ui_name(kPlay), "PLAY", {{0.5f, 0.42f}, {0, 0}, {320, 70}},
       [m] {
         if (m) m->LoadScene();
       },
@@ -140,7 +143,7 @@ void build_main_menu(dd::Scene& scene) {
   button(main, "Settings", "SETTINGS", {{0.5f, 0.55f}, {0, 0}, {320, 56}}, [m] {
     if (m) m->Openpanel(1);
   });
-  button(main, "How To Play", "HOW TO PLAY", {{0.5f, 0.65f}, {0, 0}, {320, 56}}, [m] {
+  button(main, ui_name(kHowToPlay), "HOW TO PLAY", {{0.5f, 0.65f}, {0, 0}, {320, 56}}, [m] {
     if (m) m->Openpanel(2);
   });
   button(main, "Rate", "RATE US", {{0.5f, 0.75f}, {-85, 0}, {150, 50}}, [m] {
@@ -154,14 +157,11 @@ void build_main_menu(dd::Scene& scene) {
   });
 
   // Panel 1: settings (volumes).
-  dd::SceneObject* set = panel(ui, "Settings Panel", kPanelColour, 160);
+  dd::SceneObject* set = panel(ui, ui_name(kSettingsPanel), kPanelColour, 160);
   label(set, "Heading", "SETTINGS", {{0.5f, 0.12f}, {0, 0}, {600, 60}}, 48.0f);
-  label(set, "Music Label", "Music", {{0.5f, 0.35f}, {-220, 0}, {200, 40}}, 28.0f, dd::TextAlign::Left);
-  settings->musicSlider = slider(set, "Music", {{0.5f, 0.35f}, {80, 0}, {360, 30}});
-  label(set, "Sound Label", "Sound", {{0.5f, 0.5f}, {-220, 0}, {200, 40}}, 28.0f, dd::TextAlign::Left);
-  settings->volumeSlider = slider(set, "Sound", {{0.5f, 0.5f}, {80, 0}, {360, 30}});
+  volume_sliders(set, settings);
   button(
-      set, "Back", "BACK", {{0.5f, 0.8f}, {0, 0}, {220, 56}},
+      set, ui_name(kSettingsBack), "BACK", {{0.5f, 0.8f}, {0, 0}, {220, 56}},
       [m] {
         if (m) m->BackBtn();
       },
@@ -169,7 +169,7 @@ void build_main_menu(dd::Scene& scene) {
   set->set_active(false);
 
   // Panel 2: how to play.
-  dd::SceneObject* how = panel(ui, "How To Play Panel", kPanelColour, 120);
+  dd::SceneObject* how = panel(ui, ui_name(kHowToPlayPanel), kPanelColour, 120);
   label(how, "Heading", "HOW TO PLAY", {{0.5f, 0.1f}, {0, 0}, {600, 60}}, 48.0f);
   label(how, "Text",
         "Walk with W A S D and look with the mouse.\n"
@@ -182,7 +182,7 @@ void build_main_menu(dd::Scene& scene) {
   // The menu's back operation opens the panel one index lower, which from here would be the settings
   // panel; this panel is reached from the main panel, so its back button returns there.
   button(
-      how, "Back", "BACK", {{0.5f, 0.85f}, {0, 0}, {220, 56}},
+      how, ui_name(kHowToPlayBack), "BACK", {{0.5f, 0.85f}, {0, 0}, {220, 56}},
       [m] {
         if (m) m->Openpanel(0);
       },

@@ -21,6 +21,7 @@
 #include "platform/ui/view_3d.hpp"
 #include "scenes/game_content.hpp"
 #include "scenes/ui_kit.hpp"
+#include "scenes/ui_paths.hpp"
 #include "selling/item_sell.hpp"
 #include "shop/shop_item.hpp"
 
@@ -127,7 +128,8 @@ dd::AudioSource* effects_source(dd::SceneObject* o) {
 SellShopPanel build_sell_shop_panel(dd::SceneObject* canvas, const SellShopRefs& refs) {
   dd::Engine& engine = canvas->engine();
   auto& clips = dd::ClipLibrary::of(engine);
-  dd::SceneObject* root = panel(canvas, "SellShop", glm::vec4(0.03f, 0.03f, 0.03f, 0.6f));
+  dd::SceneObject* root =
+      panel(canvas, ui_path::ui_name(ui_path::kSellShop), glm::vec4(0.03f, 0.03f, 0.03f, 0.6f));
 
   // The top strip stays clear for the coin counter and the top banner, the right edge for the pause
   // button and the bottom-left corner for the medium banner shown while the panel is open.

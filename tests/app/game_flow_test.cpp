@@ -4,6 +4,7 @@
 // a scenario that names its bad line.
 #include <gtest/gtest.h>
 
+#include "scenes/ui_paths.hpp"
 #include "tests/app/game_process.hpp"
 
 namespace dd::test {
@@ -68,8 +69,8 @@ TEST_P(WholeCycle, EveryStepCompletes) {
     SCOPED_TRACE(step);
     const nlohmann::json m = snap(d, step);
     EXPECT_EQ(m["scene"], "MainMenu");
-    EXPECT_TRUE(ui_active(m, "Canvas/Main Panel"));
-    EXPECT_FALSE(ui_active(m, "Canvas/Settings Panel"));
+    EXPECT_TRUE(ui_active(m, scenes::ui_path::kMainPanel));
+    EXPECT_FALSE(ui_active(m, scenes::ui_path::kSettingsPanel));
     EXPECT_EQ(m["time_scale"], 1.0);
     EXPECT_TRUE(m["player"].is_null());
   }
@@ -90,7 +91,7 @@ TEST_P(WholeCycle, EveryStepCompletes) {
 
   const nlohmann::json pause = snap(d, "pause");
   EXPECT_EQ(pause["scene"], "runtime-scene");
-  EXPECT_TRUE(ui_active(pause, "Canvas/Pause Panel"));
+  EXPECT_TRUE(ui_active(pause, scenes::ui_path::kPausePanel));
   EXPECT_EQ(pause["time_scale"], 0.0);
 
   // Two loading screens, each through to its end.
@@ -134,22 +135,24 @@ TEST(MenuInterstitial, EveryThirdPanelOpeningAsksForOne) {
     return "click " + button + "\nwait 0.5\n" + dump_to(d, name) +
            (ad ? "wait 1.8\n" + close_and_reload : "");
   };
-  const std::string script = "wait 5\n" + open("Canvas/Main Panel/Settings", "open1", false) +
-                             "click Canvas/Settings Panel/Back\nwait 2.3\n" + close_and_reload +  // 2
-                             open("Canvas/Main Panel/How To Play", "open3", true) +
-                             open("Canvas/How To Play Panel/Back", "open4", false) +
-                             open("Canvas/Main Panel/How To Play", "open5", false) +
-                             open("Canvas/How To Play Panel/Back", "open6", true) +
-                             open("Canvas/Main Panel/How To Play", "open7", false) + "quit\n";
+  const std::string script =
+      "wait 5\n" + open(scenes::ui_path::ui_child(scenes::ui_path::kMainPanel, "Settings"), "open1", false) +
+      "click " + std::string(scenes::ui_path::kSettingsBack) + "\nwait 2.3\n" + close_and_reload +  // 2
+      open(scenes::ui_path::kHowToPlay, "open3", true) +
+      open(scenes::ui_path::kHowToPlayBack, "open4", false) +
+      open(scenes::ui_path::kHowToPlay, "open5", false) +
+      open(scenes::ui_path::kHowToPlayBack, "open6", true) +
+      open(scenes::ui_path::kHowToPlay, "open7", false) + "quit\n";
   GameRun r = run_script(d, script, "app_open.fill=0");
   ASSERT_EQ(r.exit_code, 0) << r.output;
   struct Step {
     const char* dump;
     const char* panel;
     bool asked;
-  } steps[] = {{"open1", "Canvas/Settings Panel", false}, {"open3", "Canvas/How To Play Panel", true},
-               {"open4", "Canvas/Main Panel", false},     {"open5", "Canvas/How To Play Panel", false},
-               {"open6", "Canvas/Main Panel", true},      {"open7", "Canvas/How To Play Panel", false}};
+  } steps[] = {
+      {"open1", scenes::ui_path::kSettingsPanel, false}, {"open3", scenes::ui_path::kHowToPlayPanel, true},
+      {"open4", scenes::ui_path::kMainPanel, false},     {"open5", scenes::ui_path::kHowToPlayPanel, false},
+      {"open6", scenes::ui_path::kMainPanel, true},      {"open7", scenes::ui_path::kHowToPlayPanel, false}};
   for (const Step& s : steps) {
     SCOPED_TRACE(s.dump);
     const nlohmann::json j = snap(d, s.dump);
@@ -187,7 +190,7 @@ TEST(GamePanels, PauseAndSettingsStopGameTimeAndClosingRestartsIt) {
 
   // Paused: nothing of game time passes, frames still run.
   const nlohmann::json paused = snap(d, "paused");
-  EXPECT_TRUE(ui_active(paused, "Canvas/Pause Panel"));
+  EXPECT_TRUE(ui_active(paused, scenes::ui_path::kPausePanel));
   EXPECT_EQ(scale("paused"), 0.0);
   EXPECT_TRUE(medium_visible("paused"));  // panel 0 carries the medium banner
   EXPECT_EQ(time("still_paused"), time("paused"));
@@ -195,31 +198,31 @@ TEST(GamePanels, PauseAndSettingsStopGameTimeAndClosingRestartsIt) {
 
   // Settings over pause: still paused, only one panel up, the banner gone with panel 0.
   const nlohmann::json settings = snap(d, "settings");
-  EXPECT_TRUE(ui_active(settings, "Canvas/Settings Panel"));
-  EXPECT_FALSE(ui_active(settings, "Canvas/Pause Panel"));
+  EXPECT_TRUE(ui_active(settings, scenes::ui_path::kSettingsPanel));
+  EXPECT_FALSE(ui_active(settings, scenes::ui_path::kPausePanel));
   EXPECT_EQ(scale("settings"), 0.0);
   EXPECT_FALSE(medium_visible("settings"));
   EXPECT_EQ(time("settings"), time("paused"));
-  EXPECT_TRUE(ui_active(snap(d, "back"), "Canvas/Pause Panel"));
+  EXPECT_TRUE(ui_active(snap(d, "back"), scenes::ui_path::kPausePanel));
   EXPECT_EQ(time("back"), time("paused"));
 
   // Resumed: a second of play is a second of game time.
   const nlohmann::json resumed = snap(d, "resumed");
-  EXPECT_FALSE(ui_active(resumed, "Canvas/Pause Panel"));
+  EXPECT_FALSE(ui_active(resumed, scenes::ui_path::kPausePanel));
   EXPECT_EQ(scale("resumed"), 1.0);
   EXPECT_FALSE(medium_visible("resumed"));
   EXPECT_NEAR(time("resumed") - time("paused"), 1.0, 0.05);
 
   // Escape opens the pause panel and closes it again.
-  EXPECT_FALSE(ui_active(snap(d, "toggled"), "Canvas/Pause Panel"));
+  EXPECT_FALSE(ui_active(snap(d, "toggled"), scenes::ui_path::kPausePanel));
   EXPECT_EQ(scale("toggled"), 1.0);
   EXPECT_NEAR(time("toggled") - time("resumed"), 0.5, 0.05);
 
   // The sell-and-shop panel: up, game time running.
-  EXPECT_TRUE(ui_active(snap(d, "shop"), "Canvas/SellShop"));
+  EXPECT_TRUE(ui_active(snap(d, "shop"), scenes::ui_path::kSellShop));
   EXPECT_EQ(scale("shop"), 1.0);
   EXPECT_NEAR(time("shop") - time("toggled"), 1.0, 0.05);
-  EXPECT_FALSE(ui_active(snap(d, "shop_closed"), "Canvas/SellShop"));
+  EXPECT_FALSE(ui_active(snap(d, "shop_closed"), scenes::ui_path::kSellShop));
 }
 
 // A scenario that cannot be read or carried out ends the run with exit 1 and a message that names

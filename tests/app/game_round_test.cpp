@@ -28,6 +28,7 @@
 #include "platform/ui/label.hpp"
 #include "platform/ui/slider.hpp"
 #include "platform/ui/ui_tree.hpp"
+#include "scenes/ui_paths.hpp"
 #include "selling/sell_menu.hpp"
 #include "state/pref_keys.hpp"
 #include "tests/support/test_engine.hpp"
@@ -55,7 +56,7 @@ struct Game {
     engine->scenes().load(0);
     // Through the gate, the splash, the menu and the loading screen, as a player goes.
     wait(5.0);
-    EXPECT_EQ(host->click("Canvas/Main Panel/Play"), "");
+    EXPECT_EQ(host->click(scenes::ui_path::kPlay), "");
     wait(6.0);
     EXPECT_EQ(engine->scenes().active_scene_name(), "runtime-scene");
   }
@@ -127,7 +128,8 @@ int one_swing_removes(Game& g, glm::vec2 xz, float cost) {
   return before - solid();
 }
 
-constexpr const char* kRowPath = "Canvas/SellShop/Sell/Rows/Content/ItemRow";
+const std::string kRowPath =
+    scenes::ui_path::ui_child(scenes::ui_path::kSellShop, "Sell/Rows/Content/ItemRow");
 
 TEST(GameRound, DigGrabSellBuyAndEquipThenRestart) {
   TempDir dir;
@@ -139,7 +141,7 @@ TEST(GameRound, DigGrabSellBuyAndEquipThenRestart) {
     auto& shovel = g.find<ShowelParticle>();
     EXPECT_FLOAT_EQ(tool.size, 0.5f);
     EXPECT_EQ(shovel.EnergyTxt->text, "100 / 100");
-    EXPECT_EQ(g.text("Canvas/BagInfo"), "0 / 5");
+    EXPECT_EQ(g.text(scenes::ui_path::kBagInfo), "0 / 5");
     small_swing = one_swing_removes(g, {-2.0f, -3.0f}, 5.0f);
     EXPECT_GT(small_swing, 0);
 
@@ -171,7 +173,7 @@ TEST(GameRound, DigGrabSellBuyAndEquipThenRestart) {
     }
     ASSERT_EQ(coin->phase(), DigItems::kPicked);
     EXPECT_FALSE(coin->object().active_self());
-    EXPECT_EQ(g.text("Canvas/BagInfo"), "1 / 5");
+    EXPECT_EQ(g.text(scenes::ui_path::kBagInfo), "1 / 5");
     EXPECT_EQ(g.text(std::string(kRowPath) + "/Name"), "Rusty Coin");
     EXPECT_EQ(g.text(std::string(kRowPath) + "/Quantity"), "x1");
     EXPECT_EQ(g.text(std::string(kRowPath) + "/Total"), "$15");
@@ -184,20 +186,21 @@ TEST(GameRound, DigGrabSellBuyAndEquipThenRestart) {
     Game g(dir);
     ASSERT_TRUE(g.item(0));
     EXPECT_FALSE(g.item(0)->object().active_self());
-    EXPECT_EQ(g.text("Canvas/BagInfo"), "1 / 5");
+    EXPECT_EQ(g.text(scenes::ui_path::kBagInfo), "1 / 5");
     EXPECT_EQ(g.text(std::string(kRowPath) + "/Name"), "Rusty Coin");
     ASSERT_EQ(g.host->press("Tab"), "");  // the sell-and-shop panel
     g.wait(0.5);
-    ASSERT_EQ(g.click(std::string(kRowPath) + "/SellBtn"), "");
+    ASSERT_EQ(g.click(kRowPath + "/SellBtn"), "");
     EXPECT_EQ(Pref::get(g.prefs(), Pref::CoinCounter), 15);
-    EXPECT_EQ(g.text("Canvas/BagInfo"), "0 / 5");
-    EXPECT_EQ(g.text("Canvas/SellShop/Sell/TotalAmount"), "Total Amount : $0");
+    EXPECT_EQ(g.text(scenes::ui_path::kBagInfo), "0 / 5");
+    EXPECT_EQ(g.text(scenes::ui_path::ui_child(scenes::ui_path::kSellShop, "Sell/TotalAmount")),
+              "Total Amount : $0");
     EXPECT_EQ(read_file(dir.path() / "game" / "Json Files" / "GameData.txt"), R"({"Items":[]})");
 
     Pref::set(g.prefs(), Pref::CoinCounter, 15 + 505);  // a lucky streak, given for the test
     for (const char* path : {"Shop/List/Shovels/Shovel3", "Shop/PriceBtn", "Shop/EquipBtn", "Shop/BagBtn",
                              "Shop/List/Bags/Bag2", "Shop/PriceBtn", "Shop/EquipBtn", "Close"})
-      ASSERT_EQ(g.click(std::string("Canvas/SellShop/") + path), "") << path;
+      ASSERT_EQ(g.click(scenes::ui_path::ui_child(scenes::ui_path::kSellShop, path)), "") << path;
     EXPECT_EQ(Pref::get(g.prefs(), Pref::CoinCounter), 520 - 400 - 120);
     g.wait(1.0);
 
@@ -208,7 +211,7 @@ TEST(GameRound, DigGrabSellBuyAndEquipThenRestart) {
     big_swing = one_swing_removes(g, {2.0f, -3.0f}, 4.0f);
     EXPECT_GT(big_swing, 2 * small_swing);
     EXPECT_EQ(g.find<ItemDetect>().capacity(), 8);
-    EXPECT_EQ(g.text("Canvas/BagInfo"), "0 / 8");
+    EXPECT_EQ(g.text(scenes::ui_path::kBagInfo), "0 / 8");
     EXPECT_FLOAT_EQ(shovel.Energy->max_value(), 130.0f);
     Pref::set(g.prefs(), Pref::CoinCounter, 10);
     ASSERT_EQ(g.host->press("R"), "");  // a refill for 10 coins fills up to the new maximum
@@ -224,7 +227,7 @@ TEST(GameRound, DigGrabSellBuyAndEquipThenRestart) {
     EXPECT_FLOAT_EQ(tool.size, 0.8f);
     EXPECT_EQ(shovel.EnergyTxt->text, "130 / 130");
     EXPECT_EQ(g.find<ItemDetect>().capacity(), 8);
-    EXPECT_EQ(g.text("Canvas/BagInfo"), "0 / 8");
+    EXPECT_EQ(g.text(scenes::ui_path::kBagInfo), "0 / 8");
     EXPECT_TRUE(g.find<SellMenu>().itemstoSell.empty());
     EXPECT_EQ(Pref::get(g.prefs(), Pref::SelectedShovel), 3);
     EXPECT_EQ(Pref::get(g.prefs(), Pref::SelectedBag), 2);

@@ -5,6 +5,7 @@
 
 #include <fstream>
 
+#include "scenes/ui_paths.hpp"
 #include "tests/app/game_process.hpp"
 
 namespace dd::test {
@@ -38,8 +39,8 @@ TEST(Volumes, SetInOneRunTheyAreTheSlidersOfTheNext) {
   for (const char* step : {"menu", "game"}) {
     SCOPED_TRACE(step);
     const nlohmann::json s = snap(d, step);
-    EXPECT_NEAR(ui_value(s, "Canvas/Settings Panel/Music"), 0.3, 1e-6);
-    EXPECT_NEAR(ui_value(s, "Canvas/Settings Panel/Sound"), 0.6, 1e-6);
+    EXPECT_NEAR(ui_value(s, scenes::ui_path::kMusic), 0.3, 1e-6);
+    EXPECT_NEAR(ui_value(s, scenes::ui_path::kSound), 0.6, 1e-6);
     EXPECT_NEAR(s["prefs"]["Music"].get<double>(), 0.3, 1e-6);
     EXPECT_NEAR(s["prefs"]["Sound"].get<double>(), 0.6, 1e-6);
   }

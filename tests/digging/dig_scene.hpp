@@ -1,30 +1,26 @@
 #pragma once
-// DigScene: a small game scene built in code for the dig loop's tests — a height terrain beside a
-// voxel terrain, a player standing on the voxel ground with a view and the shovel (ShowelParticle with
-// its Animator swing, mud, sound source), the dig tool at the blade and the texture probe on the view,
-// plus the energy HUD and a coin wallet. Settings first, then load(); pointers are valid while that scene is
-// loaded.
+// DigScene: a small game scene for the dig loop's tests: a height terrain beside a voxel terrain, the
+// game's own player (scenes::build_player) standing on the voxel ground, the game's energy and dig-mode
+// HUD, a refill point's marker and a coin wallet. Settings first, then load(); pointers are valid while
+// that scene is loaded.
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "digging/dig_tool.hpp"
 #include "digging/showel_particle.hpp"
-#include "digging/texture_detector.hpp"
 #include "frontend/sound_manager.hpp"
 #include "platform/anim/animator.hpp"
-#include "platform/anim/particle_effect.hpp"
 #include "platform/audio/audio_source.hpp"
-#include "platform/audio/clip_synth.hpp"
 #include "platform/core/layers.hpp"
 #include "platform/core/scene.hpp"
-#include "platform/gfx/camera.hpp"
 #include "platform/indicator/indicator_marker.hpp"
-#include "platform/physics/character_controller.hpp"
-#include "platform/physics/first_person_motor.hpp"
 #include "platform/terrain/height_terrain.hpp"
 #include "platform/terrain/terrain_dig_service.hpp"
-#include "platform/ui/label.hpp"
-#include "platform/ui/slider.hpp"
+#include "scenes/hud.hpp"
+#include "scenes/player.hpp"
+#include "scenes/ui_kit.hpp"
+#include "scenes/ui_paths.hpp"
 #include "tests/coins/coin_fixture.hpp"
 #include "tests/support/test_engine.hpp"
 
@@ -54,26 +50,30 @@ struct DigScene {
   // The plain terrain west of the voxel terrain (it ends where the voxel terrain starts, at x = 0).
   std::shared_ptr<const HeightTerrainData> height = flat_height_terrain({16.0f, 16.0f, 16.0f}, 4.0f, 4);
   glm::vec3 player_start{4.0f, 4.0f, 4.0f};
-  // Where the dig tool sits under the view (local), looking straight down.
-  // Far enough ahead that a dig at the blade leaves the ground under the player alone.
-  glm::vec3 blade_offset{0.0f, -1.3f, 1.2f};
+  // The dig tool's reach. Shorter than the game's, so that one swing digs the ground under a hovering
+  // blade out of reach and a test can count the swings.
+  float reach = 0.5f;
+  // Where hover_blade holds the blade by default: ahead of the player, far enough that a dig there
+  // leaves the ground under the player alone.
+  glm::vec2 dig_spot{4.0f, 5.2f};
+  // A stand-in "SellShop" panel for the shovel to open and close; off where a test builds the real one.
+  bool sell_shop_stand_in = true;
 
   // ---- the loaded scene ----
   TerrainDigService* service = nullptr;
   HeightTerrain* plain = nullptr;
-  SceneObject* player = nullptr;
+  scenes::Player player;
   SceneObject* view = nullptr;
   ShowelParticle* shovel = nullptr;
   Animator* anim = nullptr;
   DigTool* tool = nullptr;
-  TextureDetector* probe = nullptr;
+  SceneObject* ui = nullptr;  // the HUD's canvas
   Slider* energy = nullptr;
   Label* energy_txt = nullptr;
   Label* energy_info = nullptr;
   IndicatorMarker* indicate = nullptr;
   SceneObject* dig_on = nullptr;
   SceneObject* sell_shop = nullptr;
-  ParticleEffect* mud = nullptr;
 
   void build(Scene& s) {
     BuildCoinScene(s, 1);
@@ -89,66 +89,38 @@ struct DigScene {
       plain = o->add_component<HeightTerrain>();
       plain->data = height;
     }
+    TerrainDigSettings* terrain_settings = nullptr;
     if (with_service) {
       auto* o = s.create("Terrain");
-      auto* st = o->add_component<TerrainDigSettings>();
-      st->chunks = chunks;
-      st->material_type = material_type;
+      terrain_settings = o->add_component<TerrainDigSettings>();
+      terrain_settings->chunks = chunks;
+      terrain_settings->material_type = material_type;
       service = o->add_component<TerrainDigService>();
     }
 
-    player = s.create("Player");
-    player->layer = layer::Player;
-    player->transform().set_position(player_start);
-    player->add_component<CharacterController>();
-    auto* motor = player->add_component<FirstPersonMotor>();
-    view = player->create_child("View");
-    view->tag = "MainCamera";
-    view->transform().set_local_position({0.0f, 1.6f, 0.0f});
-    view->add_component<Camera>();
-    motor->view = view;
-    auto* probe_object = view->create_child("Probe");
-    probe_object->transform().set_local_euler_angles({90.0f, 0.0f, 0.0f});
-    probe = probe_object->add_component<TextureDetector>();
+    player = scenes::build_player(s, player_start, service, terrain_settings);
+    view = player.view;
+    shovel = player.shovel;
+    anim = player.anim;
+    tool = player.tool;
+    tool->rayFar = reach;
 
-    auto* shovel_object = view->create_child("Shovel");
-    anim = shovel_object->add_component<Animator>();
-    add_swing(*anim, SwingSettings{});
-    shovel = shovel_object->add_component<ShowelParticle>();
-    auto* blade = shovel_object->create_child("Blade");
-    blade->transform().set_local_position(blade_offset);
-    blade->transform().set_local_euler_angles({90.0f, 0.0f, 0.0f});  // forward points down
-    tool = blade->add_component<DigTool>();
-    tool->InteractLayer = layer_bit(layer::Terrain);
-    tool->size = 0.5f;  // what the shop applies from a fresh "DigRadius"
-    mud = blade->add_component<ParticleEffect>();
-
-    auto* hud = s.create("HUD");
-    energy = hud->create_child("Energy")->add_component<Slider>();
-    energy_txt = hud->create_child("EnergyTxt")->add_component<Label>();
-    energy_info = hud->create_child("EnergyInfo")->add_component<Label>();
-    energy_info->text = "Out of energy";
-    dig_on = hud->create_child("DigOn");
-    dig_on->set_active(false);
-    sell_shop = hud->create_child("SellShop");
-    sell_shop->set_active(false);
+    ui = scenes::canvas(s, scenes::ui_path::kCanvas);
+    const scenes::EnergyHud hud = scenes::build_energy_hud(ui, shovel);
+    energy = hud.energy;
+    energy_txt = hud.text;
+    energy_info = hud.info;
+    dig_on = scenes::build_dig_mode(ui, shovel);
+    if (sell_shop_stand_in) {
+      sell_shop = ui->create_child(scenes::ui_path::ui_name(scenes::ui_path::kSellShop));
+      sell_shop->set_active(false);
+      shovel->SellShop = sell_shop;
+    }
     auto* refill_point = s.create("Refill Point");
     refill_point->transform().set_position({2.0f, 4.0f, 2.0f});
     indicate = refill_point->add_component<IndicatorMarker>();
     indicate->set_enabled(false);
-
-    shovel->_mud = mud;
-    shovel->_anim = anim;
-    shovel->_Dig = tool;
-    shovel->SellShop = sell_shop;
-    shovel->DigOn = dig_on;
-    shovel->Energy = energy;
-    shovel->EnergyTxt = energy_txt;
-    shovel->EnergyInfo = energy_info;
     shovel->Indicate = indicate;
-    shovel->source = shovel_object->add_component<AudioSource>();
-    auto& clips = ClipLibrary::of(s.engine());
-    shovel->clips = {clips.get("dig"), clips.get("refill")};
   }
 
   DigScene& load(TestEngine& te, const std::string& name = "runtime-scene") {
@@ -157,10 +129,12 @@ struct DigScene {
     return *this;
   }
 
-  // Puts the dig tool `gap` metres straight above the ground point below it.
-  void hover_blade(float gap) {
-    glm::vec3 p = tool->transform().position();
-    tool->transform().set_position({p.x, ground_height + gap, p.z});
+  // Holds the dig tool `gap` metres straight above the ground at `xz` (the dig spot unless given),
+  // looking straight down.
+  void hover_blade(float gap, std::optional<glm::vec2> xz = std::nullopt) {
+    const glm::vec2 at = xz.value_or(dig_spot);
+    tool->transform().set_position({at.x, ground_height + gap, at.y});
+    tool->transform().set_euler_angles({90.0f, 0.0f, 0.0f});
   }
 };
 

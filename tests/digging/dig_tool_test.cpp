@@ -22,10 +22,9 @@ float energy(TestEngine& te) {
   return Pref::get(dd::PreferenceStore::of(*te), Pref::Energy);
 }
 
-// The world point `depth` metres below the flat ground, straight under the blade.
+// The world point `depth` metres below the flat ground at the dig spot, where the blade hovers.
 glm::vec3 below_blade(const DigScene& s, float depth) {
-  glm::vec3 p = s.tool->transform().position();
-  return {p.x, s.ground_height - depth, p.z};
+  return {s.dig_spot.x, s.ground_height - depth, s.dig_spot.y};
 }
 
 // With the default reach of 0.5 m the shovel only swings at ground right in front of the blade.
@@ -152,7 +151,7 @@ TEST(DigTool, WithoutAServiceItWarnsSwitchesOffAndStillAnswers) {
                                                      "in the scene and will be disabled"});
   EXPECT_FALSE(s.tool->enabled());
   // Over the plain terrain the ray still finds ground; a swing then costs energy and digs nothing.
-  s.tool->transform().set_position({-4.0f, s.ground_height + 0.4f, 4.0f});
+  s.hover_blade(0.4f, glm::vec2{-4.0f, 4.0f});
   EXPECT_TRUE(s.tool->CheckDig());
   s.shovel->ThrowMud();
   EXPECT_FLOAT_EQ(energy(te), 95.0f);

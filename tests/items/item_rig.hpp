@@ -1,7 +1,7 @@
 #pragma once
-// Builders shared by the buried-item tests: an item object laid out the way the game scene lays it
-// out (tagged and on the interactable layer, collider + kinematic body on the item, the model with its
-// outline as child 0), and the detector with its bag widgets.
+// Builders shared by the buried-item tests: an item laid out by the game's own builder
+// (scenes::detectable) under an "Items" root as the game scene has it, and the detector with the
+// game's bag and detector HUD.
 #include <glm/glm.hpp>
 #include <string>
 
@@ -11,14 +11,18 @@
 #include "platform/core/scene.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/physics/collider.hpp"
-#include "platform/physics/rigid_body.hpp"
 #include "platform/ui/label.hpp"
 #include "platform/ui/slider.hpp"
 #include "render/object_outline.hpp"
+#include "scenes/detectable.hpp"
+#include "scenes/hud.hpp"
+#include "scenes/player.hpp"
+#include "scenes/ui_kit.hpp"
+#include "scenes/ui_paths.hpp"
 
 namespace dd::test {
 
-inline constexpr const char* kItemTag = "Item";
+using scenes::kItemTag;
 
 struct ItemOptions {
   std::string name = "Chest";
@@ -30,23 +34,12 @@ struct ItemOptions {
 };
 
 inline DigItems* make_item(Scene& scene, const ItemOptions& o) {
-  SceneObject* obj = scene.create(o.name);
-  obj->tag = kItemTag;
-  obj->layer = layer::Interactable;
-  obj->transform().set_position(o.position);
-  SceneObject* model = obj->create_child("Model");
-  model->set_active(false);
-  auto* outline = model->add_component<ObjectOutline>();
-  outline->set_enabled(false);
-  auto* box = obj->add_component<BoxCollider>();
-  box->size = glm::vec3(0.6f);
-  box->set_enabled(o.collider_on);
-  obj->add_component<RigidBody>()->set_is_kinematic(true);
-  auto* item = obj->add_component<DigItems>();
-  item->ItemName = o.name;
-  item->Outline = outline;
+  SceneObject* root = scene.find("Items");
+  if (!root) root = scene.create("Items");
+  DigItems* item = scenes::detectable(root, o.name, o.position, 0.0f, glm::vec3(0.6f), nullptr);
+  item->object().child(0)->set_active(false);
+  item->get_component<BoxCollider>()->set_enabled(o.collider_on);
   item->checkRadius = o.check_radius;
-  item->terrainLayer = layer_bit(layer::Terrain);
   item->isGrabable = o.grabable;
   item->isOtherItem = o.other;
   return item;
@@ -57,6 +50,8 @@ inline bool outline_lit(const DigItems& item) {
   return item.Outline && item.Outline->enabled() && item.Outline->object().active_in_hierarchy();
 }
 
+// A detector with the game's bag and detector widgets: on an "Eye" of its own that a test aims, or
+// the given one (the player's) with its widgets on the given canvas.
 struct DetectorRig {
   ItemDetect* detect = nullptr;
   SceneObject* grab_button = nullptr;
@@ -66,27 +61,28 @@ struct DetectorRig {
   Label* info = nullptr;
 
   explicit DetectorRig(Scene& scene) {
-    SceneObject* canvas = scene.create("Canvas");
-    grab_button = canvas->create_child("GrabButton");
-    name = canvas->create_child("ItemName")->add_component<Label>();
-    inform = canvas->create_child("Inform")->add_component<Label>();
-    inform->object().set_active(false);
-    bar = canvas->create_child("BagBar")->add_component<Slider>();
-    info = canvas->create_child("BagInfo")->add_component<Label>();
-    SceneObject* eye = scene.create("Eye");
-    detect = eye->add_component<ItemDetect>();
-    detect->rayDistance = 10.0f;
-    detect->interactLayers = layer_mask({layer::Default, layer::Interactable});
-    detect->interactTag = kItemTag;
-    detect->GrabButton = grab_button;
-    detect->Name_Display = name;
-    detect->Inform = inform;
-    detect->BagBar = bar;
-    detect->BagInfo = info;
+    SceneObject* ui = scenes::canvas(scene, scenes::ui_path::kCanvas);
+    ItemDetect* eye = scenes::add_item_detect(scene.create("Eye"));
+    eye->rayDistance = 10.0f;  // the tests' items stand five metres off
+    build(ui, eye);
   }
+  DetectorRig(SceneObject* ui, ItemDetect* existing) { build(ui, existing); }
+
   void aim_at(const glm::vec3& p) { detect->transform().look_at(p); }
   bool showing_nothing() const {
     return !grab_button->active_self() && !name->object().active_self() && !detect->lit_outline();
+  }
+
+ private:
+  void build(SceneObject* ui, ItemDetect* d) {
+    detect = d;
+    const scenes::BagHud bag = scenes::build_bag_hud(ui, detect);
+    bar = bag.bar;
+    info = bag.info;
+    const scenes::DetectorHud found = scenes::build_detector_hud(ui, detect);
+    grab_button = found.grab_button;
+    name = found.name;
+    inform = found.inform;
   }
 };
 

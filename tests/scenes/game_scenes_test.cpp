@@ -35,6 +35,7 @@
 #include "platform/ui/ui_tree.hpp"
 #include "scenes/build_list.hpp"
 #include "scenes/game_content.hpp"
+#include "scenes/ui_paths.hpp"
 #include "selling/sell_menu.hpp"
 #include "shop/shop_item.hpp"
 #include "state/json_files_data.hpp"
@@ -61,9 +62,7 @@ struct Game {
     t->scenes().wait_for_preparation = true;
     t->scenes().load(0);
   }
-  ~Game() {
-    t->shutdown();
-  }
+  ~Game() { t->shutdown(); }
 
   std::string scene() const { return t.engine->scenes().active_scene_name(); }
   bool run_until(const std::string& name, double seconds = 12.0) {
@@ -144,13 +143,13 @@ TEST(GameScenes, TheMainMenuHasItsPanelsAndButtons) {
   for (size_t i = 1; i < menu->Panels.size(); ++i) EXPECT_FALSE(menu->Panels[i]->active_self()) << i;
   EXPECT_EQ(menu->Panels[1]->name, "Settings Panel");
   for (const char* b : {"Play", "Settings", "How To Play", "Rate", "More", "Privacy"})
-    EXPECT_TRUE(g.shown(std::string("Canvas/Main Panel/") + b)) << b;
+    EXPECT_TRUE(g.shown(scenes::ui_path::ui_child(scenes::ui_path::kMainPanel, b))) << b;
   // Back is offered on the panels above 0 only.
-  EXPECT_EQ(g.ui("Canvas/Main Panel/Back"), nullptr);
-  EXPECT_NE(g.ui("Canvas/Settings Panel/Back"), nullptr);
-  EXPECT_NE(g.ui("Canvas/How To Play Panel/Back"), nullptr);
-  EXPECT_NE(g.ui("Canvas/Settings Panel/Music"), nullptr);
-  EXPECT_NE(g.ui("Canvas/Settings Panel/Sound"), nullptr);
+  EXPECT_EQ(g.ui(scenes::ui_path::ui_child(scenes::ui_path::kMainPanel, "Back")), nullptr);
+  EXPECT_NE(g.ui(scenes::ui_path::kSettingsBack), nullptr);
+  EXPECT_NE(g.ui(scenes::ui_path::kHowToPlayBack), nullptr);
+  EXPECT_NE(g.ui(scenes::ui_path::kMusic), nullptr);
+  EXPECT_NE(g.ui(scenes::ui_path::kSound), nullptr);
 
   // The menu music plays from the first menu on; every button clicks.
   const SoundManager& sound = *SoundManager::Instance;
@@ -162,8 +161,8 @@ TEST(GameScenes, TheMainMenuHasItsPanelsAndButtons) {
     return n;
   };
   Device& device = Device::of(*g.t);
-  g.ok(g.host.click("Canvas/Main Panel/Rate"));
-  g.ok(g.host.click("Canvas/Main Panel/More"));
+  g.ok(g.host.click(scenes::ui_path::ui_child(scenes::ui_path::kMainPanel, "Rate")));
+  g.ok(g.host.click(scenes::ui_path::ui_child(scenes::ui_path::kMainPanel, "More")));
   EXPECT_EQ(clicks(), 2);
   ASSERT_EQ(device.opened_urls().size(), 2u);
   EXPECT_EQ(device.opened_urls()[0], Device::store_listing_url(device.package_identifier()));
@@ -178,7 +177,7 @@ TEST(GameScenes, TheMainMenuHasItsPanelsAndButtons) {
   g.ok(g.host.ad("close"));
   g.t->run_frame();
 
-  g.ok(g.host.click("Canvas/Main Panel/Play"));
+  g.ok(g.host.click(scenes::ui_path::kPlay));
   g.t->run_frame();
   EXPECT_EQ(g.scene(), scenes::kLoading);
   EXPECT_EQ(SoundManager::Instance->scenename, scenes::kGame);
@@ -264,8 +263,9 @@ TEST(GameScenes, TheGameSceneHoldsEverythingThePlayNeeds) {
   ASSERT_NE(registry, nullptr);
   EXPECT_TRUE(registry->ViewBtn && registry->TimerTxt && registry->TimerTxtparent);
   // Arriving in the game leaves only the HUD up.
-  for (const char* p : {"Canvas/SellShop", "Canvas/Pause Panel", "Canvas/Settings Panel", "Canvas/AdBreak",
-                        "Canvas/HintTimer"})
+  for (const char* p :
+       {scenes::ui_path::kSellShop, scenes::ui_path::kPausePanel, scenes::ui_path::kSettingsPanel,
+        scenes::ui_path::kAdBreak, scenes::ui_path::kHintTimer})
     EXPECT_FALSE(g.shown(p)) << p;
   EXPECT_EQ(e.clock().time_scale(), 1.0f);
 }
@@ -287,21 +287,21 @@ TEST(GameScenes, EveryHudKeyDoesWhatItsButtonDoes) {
   };
 
   press("F");
-  EXPECT_TRUE(g.shown("Canvas/DigOn"));
+  EXPECT_TRUE(g.shown(scenes::ui_path::kDigOn));
   press("F");
-  EXPECT_FALSE(g.shown("Canvas/DigOn"));
+  EXPECT_FALSE(g.shown(scenes::ui_path::kDigOn));
 
   press("Escape");
-  EXPECT_TRUE(g.shown("Canvas/Pause Panel"));
+  EXPECT_TRUE(g.shown(scenes::ui_path::kPausePanel));
   EXPECT_EQ(g.t->clock().time_scale(), 0.0f);
   press("Escape");
-  EXPECT_FALSE(g.shown("Canvas/Pause Panel"));
+  EXPECT_FALSE(g.shown(scenes::ui_path::kPausePanel));
   EXPECT_EQ(g.t->clock().time_scale(), 1.0f);
 
   press("Tab");
-  EXPECT_TRUE(g.shown("Canvas/SellShop"));
+  EXPECT_TRUE(g.shown(scenes::ui_path::kSellShop));
   press("Tab");
-  EXPECT_FALSE(g.shown("Canvas/SellShop"));
+  EXPECT_FALSE(g.shown(scenes::ui_path::kSellShop));
 
   auto energy = [&] { return PreferenceStore::of(*g.t).get_float("Energy", -1); };
   EXPECT_FLOAT_EQ(energy(), 40.0f);
@@ -314,8 +314,11 @@ TEST(GameScenes, EveryHudKeyDoesWhatItsButtonDoes) {
   ASSERT_EQ(app::make_snapshot(*g.t)["ads"]["overlay"], "rewarded");
   ASSERT_EQ(g.host.ad("watch"), "");
   g.t->run_for(1.5);
-  EXPECT_TRUE(g.shown("Canvas/HintTimer"));
-  EXPECT_EQ(g.ui("Canvas/HintTimer/TimerTxt")->get_component<Label>()->text.rfind("Time Left : ", 0), 0u);
+  EXPECT_TRUE(g.shown(scenes::ui_path::kHintTimer));
+  EXPECT_EQ(g.ui(scenes::ui_path::ui_child(scenes::ui_path::kHintTimer, "TimerTxt"))
+                ->get_component<Label>()
+                ->text.rfind("Time Left : ", 0),
+            0u);
 
   // E is "Interact": looking at the trader's stall from two metres, it opens the sell-and-shop panel.
   SceneObject* trader = g.t->active_scene()->find("Stalls/Trader");
@@ -327,7 +330,7 @@ TEST(GameScenes, EveryHudKeyDoesWhatItsButtonDoes) {
   g.ok(g.host.look(look.x, look.y));
   g.t->run_for(0.2);
   press("E", 0.5);
-  EXPECT_TRUE(g.shown("Canvas/SellShop"));
+  EXPECT_TRUE(g.shown(scenes::ui_path::kSellShop));
 }
 
 TEST(GameScenes, TheSnapshotCarriesEveryMemberToolsRead) {
@@ -375,9 +378,9 @@ TEST(GameScenes, TheSnapshotCarriesEveryMemberToolsRead) {
   bool label = false, slider = false, button = false;
   for (const auto& u : s["ui"]) {
     ASSERT_TRUE(u["path"].is_string() && u["active"].is_boolean() && u["kind"].is_string());
-    if (u["path"] == "Canvas/EnergyTxt") label = u["text"].is_string();
-    if (u["path"] == "Canvas/Energy") slider = u["value"] == 100.0;
-    if (u["path"] == "Canvas/PauseBtn") button = u["interactable"] == true;
+    if (u["path"] == scenes::ui_path::kEnergyTxt) label = u["text"].is_string();
+    if (u["path"] == scenes::ui_path::kEnergy) slider = u["value"] == 100.0;
+    if (u["path"] == scenes::ui_path::kPauseBtn) button = u["interactable"] == true;
   }
   EXPECT_TRUE(label && slider && button);
 }

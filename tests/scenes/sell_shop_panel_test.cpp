@@ -2,6 +2,7 @@
 
 #include "platform/gfx/renderer.hpp"
 #include "platform/ui/view_3d.hpp"
+#include "scenes/ui_paths.hpp"
 #include "tests/scenes/sell_shop_rig.hpp"
 
 namespace dd::test {
@@ -119,7 +120,7 @@ TEST(SellShopPanel, EveryShownControlFitsItsAreaWithoutOverlaps) {
   };
   std::vector<std::pair<std::string, Rect>> buttons;
   for (const UiEntry& e : list_ui(*te)) {
-    if (e.path.rfind("Canvas/SellShop", 0) != 0 || !e.active || e.info.kind != "Button") continue;
+    if (e.path.rfind(scenes::ui_path::kSellShop, 0) != 0 || !e.active || e.info.kind != "Button") continue;
     Rect r = e.object->get_component<UiRect>()->canvas_rect();
     SceneObject* parent = e.object->parent();
     EXPECT_TRUE(inside(r, parent->get_component<UiRect>()->canvas_rect())) << e.path;

@@ -1,7 +1,8 @@
 #pragma once
-// SellShopRig: the dig scene (shovel, dig tool, coin wallet, sound) plus the bag detector, the found-
-// items store, an optional ad service, the sell point's marker and two held shovel models, with the
-// sell-and-shop panel built by build_sell_shop_panel on a canvas, as the game scene lays them out.
+// SellShopRig: the dig scene (the game's player with its shovel, dig tool, detector and held shovel
+// models; coin wallet, sound) plus the bag and detector HUD, the found-items store, an optional ad
+// service and the sell point's marker, with the sell-and-shop panel built by build_sell_shop_panel on
+// the HUD's canvas, as the game scene lays them out.
 // The panel starts shown. Settings first, then load(); pointers stay valid while the scene is loaded.
 #include <memory>
 #include <string>
@@ -11,6 +12,7 @@
 #include "platform/ui/ui_tree.hpp"
 #include "scenes/sell_shop_panel.hpp"
 #include "scenes/ui_kit.hpp"
+#include "scenes/ui_paths.hpp"
 #include "selling/item_sell.hpp"
 #include "shop/shop_item.hpp"
 #include "state/json_files_data.hpp"
@@ -23,7 +25,6 @@ namespace dd::test {
 struct SellShopRig {
   // ---- settings ----
   std::string ads;  // local ad network settings; empty: no ad service in the scene
-  int shovel_models = 5;
 
   // ---- the loaded scene ----
   DigScene dig;
@@ -35,6 +36,7 @@ struct SellShopRig {
 
   explicit SellShopRig(std::string ad_settings = "") : ads(std::move(ad_settings)) {
     dig.with_service = false;
+    dig.sell_shop_stand_in = false;
   }
   void build(Scene& s) {
     if (!JsonFiles_Data::instance) s.create("JsonFiles_Data")->add_component<JsonFiles_Data>();
@@ -44,15 +46,12 @@ struct SellShopRig {
                    "unit-banner-1", "unit-banner-2", "unit-banner-big"};
     }
     dig.build(s);
-    bag = std::make_unique<DetectorRig>(s);
+    bag = std::make_unique<DetectorRig>(dig.ui, dig.player.detect);
     SceneObject* point = s.create("Sell Point");
     marker = point->add_component<IndicatorMarker>();
     marker->set_enabled(false);
-    models.clear();
-    for (int i = 0; i < shovel_models; ++i)
-      models.push_back(dig.view->create_child("Model" + std::to_string(i + 1)));
-    SceneObject* ui = scenes::canvas(s, "Canvas");
-    panel = scenes::build_sell_shop_panel(ui, {bag->detect, dig.shovel, dig.tool, marker, models});
+    models = dig.player.shovel_models;
+    panel = scenes::build_sell_shop_panel(dig.ui, {bag->detect, dig.shovel, dig.tool, marker, models});
     dig.shovel->SellShop = panel.root;
   }
 
@@ -72,7 +71,9 @@ struct SellShopRig {
   }
 
   // ---- driving it as the player does ----
-  SceneObject* ui(const std::string& path) { return find_ui(**te, "Canvas/SellShop/" + path); }
+  SceneObject* ui(const std::string& path) {
+    return find_ui(**te, scenes::ui_path::ui_child(scenes::ui_path::kSellShop, path));
+  }
   // Clicks the button at the path; false when it is missing, inactive or not interactable.
   bool click(const std::string& path) {
     SceneObject* o = ui(path);

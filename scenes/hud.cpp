@@ -1,0 +1,195 @@
+#include "scenes/hud.hpp"
+
+#include <string>
+
+#include "coins/targets.hpp"
+#include "digging/showel_particle.hpp"
+#include "frontend/settings.hpp"
+#include "items/dig_item_manager.hpp"
+#include "items/item_detect.hpp"
+#include "platform/core/engine.hpp"
+#include "platform/indicator/indicator_marker.hpp"
+#include "platform/input/input.hpp"
+#include "platform/prefs/preference_store.hpp"
+#include "scenes/player.hpp"
+#include "scenes/sell_shop_panel.hpp"
+#include "scenes/ui_kit.hpp"
+#include "scenes/ui_paths.hpp"
+#include "state/pref_keys.hpp"
+
+namespace scenes {
+
+using namespace ui_path;
+
+EnergyHud build_energy_hud(dd::SceneObject* ui, ShowelParticle* shovel) {
+  dd::Ref<ShowelParticle> s(shovel);
+  EnergyHud h;
+  label(ui, "Energy Label", "ENERGY", {{0.0f, 0.0f}, {90, 26}, {160, 30}}, 22.0f, dd::TextAlign::Left);
+  h.energy = slider(ui, ui_name(kEnergy), {{0.0f, 0.0f}, {180, 58}, {320, 26}}, 0.0f, 100.0f, 100.0f);
+  h.energy->interactable = false;
+  h.energy->show_handle = false;
+  h.energy->fill_color = {0.95f, 0.75f, 0.15f, 1.0f};
+  h.text = label(ui, ui_name(kEnergyTxt), "100 / 100", {{0.0f, 0.0f}, {180, 58}, {320, 26}}, 20.0f);
+  h.info = label(ui, "EnergyInfo", "Out of energy! Refill at the pump or press R (10 coins).",
+                 {{0.5f, 0.3f}, {0, 0}, {900, 40}}, 28.0f);
+  h.info->color = {1.0f, 0.5f, 0.4f, 1.0f};
+  h.info->object().set_active(false);
+  button(
+      ui, "RefillBtn", "+ ENERGY 10c", {{0.0f, 0.0f}, {100, 100}, {160, 40}},
+      [s] {
+        if (s) s->FillEnergy();
+      },
+      dd::Key::R);
+  button(ui, ui_name(kRefillAdBtn), "+ ENERGY (AD)", {{0.0f, 0.0f}, {270, 100}, {160, 40}}, [s] {
+    if (s) s->FillEnergyAd();
+  });
+  shovel->Energy = h.energy;
+  shovel->EnergyTxt = h.text;
+  shovel->EnergyInfo = h.info;
+  return h;
+}
+
+BagHud build_bag_hud(dd::SceneObject* ui, ItemDetect* detect) {
+  BagHud h;
+  label(ui, "Bag Label", "BAG", {{0.0f, 0.0f}, {90, 140}, {160, 30}}, 22.0f, dd::TextAlign::Left);
+  h.bar = slider(ui, "BagBar", {{0.0f, 0.0f}, {180, 170}, {320, 22}}, 0.0f, 5.0f, 0.0f);
+  h.bar->interactable = false;
+  h.bar->show_handle = false;
+  h.bar->fill_color = {0.45f, 0.8f, 0.4f, 1.0f};
+  h.info = label(ui, ui_name(kBagInfo), "0 / 5", {{0.0f, 0.0f}, {180, 170}, {320, 22}}, 18.0f);
+  detect->BagBar = h.bar;
+  detect->BagInfo = h.info;
+  return h;
+}
+
+dd::SceneObject* coin_counter(dd::SceneObject* ui) {
+  dd::SceneObject* c = rect(ui, "Coins", {{1.0f, 0.0f}, {-130, 40}, {220, 54}});
+  c->add_component<dd::Image>()->color = glm::vec4(0.0f, 0.0f, 0.0f, 0.45f);
+  label(c, "Number",
+        std::to_string(Pref::get(dd::PreferenceStore::of(ui->scene().engine()), Pref::CoinCounter)),
+        {{0.5f, 0.5f}, {22, 0}, {160, 50}}, 32.0f, dd::TextAlign::Right)
+      ->bold = true;
+  rect(c, "Landing", {{0.0f, 0.5f}, {28, 0}, {40, 40}});
+  image(c, "Icon", {{0.0f, 0.5f}, {28, 0}, {36, 36}}, {1.0f, 0.82f, 0.2f, 1.0f}, "Coin");
+  return c;
+}
+
+dd::SceneObject* build_dig_mode(dd::SceneObject* ui, ShowelParticle* shovel) {
+  dd::Ref<ShowelParticle> s(shovel);
+  button(
+      ui, "DigBtn", "DIG (F)", {{1.0f, 1.0f}, {-110, -60}, {180, 70}},
+      [s] {
+        if (s) s->ToggleDig();
+      },
+      dd::Key::F);
+  dd::SceneObject* dig_on = rect(ui, ui_name(kDigOn), {{1.0f, 1.0f}, {-110, -115}, {180, 30}});
+  dig_on->add_component<dd::Image>()->color = glm::vec4(0.2f, 0.7f, 0.25f, 0.85f);
+  label(dig_on, "Text", "DIG MODE ON", {{0.5f, 0.5f}, {0, 0}, {180, 30}}, 18.0f)->bold = true;
+  dig_on->set_active(false);
+  shovel->DigOn = dig_on;
+  return dig_on;
+}
+
+DetectorHud build_detector_hud(dd::SceneObject* ui, ItemDetect* detect) {
+  dd::Engine& e = ui->scene().engine();
+  DetectorHud h;
+  h.name = label(ui, "ItemName", "", {{0.5f, 0.58f}, {0, 0}, {600, 40}}, 30.0f);
+  h.name->bold = true;
+  h.name->object().set_active(false);
+  dd::Button* grab = button(ui, ui_name(kGrabButton), "GRAB (E)", {{0.5f, 0.66f}, {0, 0}, {200, 56}},
+                            [&e] { dd::Input::of(e).press_button("Interact"); });
+  grab->object().set_active(false);
+  h.grab_button = &grab->object();
+  h.inform = label(ui, "Inform", ItemDetect::kBagFullText, {{0.5f, 0.74f}, {0, 0}, {900, 40}}, 26.0f);
+  h.inform->color = {1.0f, 0.5f, 0.4f, 1.0f};
+  h.inform->object().set_active(false);
+  detect->GrabButton = h.grab_button;
+  detect->Name_Display = h.name;
+  detect->Inform = h.inform;
+  return h;
+}
+
+namespace {
+
+// The hint, bottom left, and its countdown at the top; the item registry drives them.
+void build_hint(dd::SceneObject* ui, DigItemManager* registry) {
+  dd::Button* hint = button(
+      ui, "HintBtn", "HINT (H)", {{0.0f, 1.0f}, {290, -60}, {160, 56}},
+      [r = dd::Ref<DigItemManager>(registry)] {
+        if (r) r->ViewItems();
+      },
+      dd::Key::H);
+  dd::SceneObject* timer = rect(ui, ui_name(kHintTimer), {{0.5f, 0.0f}, {0, 40}, {360, 40}});
+  timer->add_component<dd::Image>()->color = glm::vec4(0.0f, 0.0f, 0.0f, 0.5f);
+  dd::Label* timer_txt = label(timer, "TimerTxt", "", {{0.5f, 0.5f}, {0, 0}, {360, 40}}, 24.0f);
+  timer->set_active(false);
+  registry->TimerTxt = timer_txt;
+  registry->TimerTxtparent = timer;
+  registry->ViewBtn = hint;
+}
+
+// The pause button toggles: Escape opens the pause panel and closes whichever panel is open.
+void pause_button(dd::SceneObject* ui, Settings* settings) {
+  button(
+      ui, ui_name(kPauseBtn), "II", {{1.0f, 0.0f}, {-40, 100}, {56, 56}},
+      [set = dd::Ref<Settings>(settings)] {
+        if (!set) return;
+        if (set->open_panel())
+          set->ClosePanel(false);
+        else
+          set->OpenPanel(0);
+      },
+      dd::Key::Escape);
+}
+
+// Opens and closes the sell-and-shop panel (Tab).
+void shop_button(dd::SceneObject* ui, ShowelParticle* shovel, dd::SceneObject* sell_shop) {
+  button(
+      ui, "ShopBtn", "SELL & SHOP (TAB)", {{0.0f, 1.0f}, {110, -60}, {190, 56}},
+      [s = dd::Ref<ShowelParticle>(shovel), panel = dd::Ref<dd::SceneObject>(sell_shop)] {
+        if (s && panel) s->SellShopPanel(!panel->active_self());
+      },
+      dd::Key::Tab);
+}
+
+}  // namespace
+
+Hud build_hud(dd::Scene& scene, const HudRefs& refs) {
+  const Player& p = *refs.player;
+  Hud h;
+  h.canvas = canvas(scene, kCanvas);
+  dd::SceneObject* ui = h.canvas;
+
+  image(ui, "Crosshair", {{0.5f, 0.5f}, {0, 0}, {8, 8}}, {1.0f, 1.0f, 1.0f, 0.8f}, "Circle")->raycast_target =
+      false;
+  build_energy_hud(ui, p.shovel);
+  p.shovel->Indicate = refs.energy_marker;
+  build_bag_hud(ui, p.detect);
+  dd::SceneObject* coins = coin_counter(ui);
+  scene.create("Targets")->add_component<Targets>()->Text_Targets.emplace_back(coins);
+  build_dig_mode(ui, p.shovel);
+  build_detector_hud(ui, p.detect);
+  build_hint(ui, refs.registry);
+  pause_button(ui, refs.settings);
+
+  // The sell-and-shop panel; it starts active so the shop and the sell panel start with the scene.
+  SellShopRefs shop_refs;
+  shop_refs.detect = p.detect;
+  shop_refs.shovel = p.shovel;
+  shop_refs.dig = p.tool;
+  shop_refs.sell_marker = refs.sell_marker;
+  shop_refs.shovel_models = p.shovel_models;
+  h.sell_shop = build_sell_shop_panel(ui, shop_refs).root;
+  p.shovel->SellShop = h.sell_shop;
+  shop_button(ui, p.shovel, h.sell_shop);
+
+  h.pause = build_pause_panel(ui, refs.settings);
+  h.settings_panel = build_settings_panel(ui, refs.settings);
+  refs.settings->Panel = {dd::Ref<dd::SceneObject>(h.pause), dd::Ref<dd::SceneObject>(h.settings_panel)};
+  refs.settings->terrainRuntime = refs.service;
+
+  h.ad_break = build_ad_break_panel(ui, refs.ad_timer);
+  return h;
+}
+
+}  // namespace scenes
