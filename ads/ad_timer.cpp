@@ -2,7 +2,7 @@
 
 #include "ads/ads_manager.hpp"
 #include "coins/coin_manager.hpp"
-#include "frontend/sound_manager.hpp"
+#include "frontend/sound_manager.hpp"  // an upward call, named in scripts/check_includes
 #include "platform/core/engine.hpp"
 
 void AdTimer::on_create() {

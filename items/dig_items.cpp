@@ -11,7 +11,7 @@
 #include "platform/physics/rigid_body.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "render/object_outline.hpp"
-#include "selling/sell_menu.hpp"
+#include "selling/sell_menu.hpp"  // an upward call, named in scripts/check_includes
 #include "state/pref_keys.hpp"
 
 glm::vec3 DigItems::test_centre() const {
