@@ -24,6 +24,7 @@ dd::Routine Loading::LoadRoutine() {
   if (AdsManager::Instance) AdsManager::Instance->Show_BannerAd_Medium(AdPosition::BottomLeft);
   co_await dd::wait_seconds(0.5);
   std::string next = SoundManager::Instance ? SoundManager::Instance->scenename : std::string("MainMenu");
+  if (engine().scenes().is_loading(next)) co_return;  // another Loading already brings it
   load_ = engine().scenes().load_async(next);
   if (!load_) {
     // Not a scene of the build: go back to the menu rather than hang here.

@@ -39,6 +39,10 @@ bool SceneManager::load(const std::string& name) {
     Log::warning("scene: no scene named \"" + name + "\" in the build list");
     return false;
   }
+  if (is_loading(name)) {
+    Log::line("scene: \"" + name + "\" is already loading; the second load is refused");
+    return true;
+  }
   pending_index_ = i;
   return true;
 }
@@ -48,6 +52,10 @@ bool SceneManager::load(int build_index) {
     Log::warning("scene: no scene at build index " + std::to_string(build_index));
     return false;
   }
+  if (is_loading(entries_[build_index].name)) {
+    Log::line("scene: \"" + entries_[build_index].name + "\" is already loading; the second load is refused");
+    return true;
+  }
   pending_index_ = build_index;
   return true;
 }
@@ -56,6 +64,11 @@ std::shared_ptr<AsyncLoad> SceneManager::load_async(const std::string& name) {
   int i = index_of(name);
   if (i < 0) {
     Log::warning("scene: no scene named \"" + name + "\" in the build list");
+    return nullptr;
+  }
+  if (is_loading(name)) {
+    // A second caller (two transitions racing) must not start the same scene twice.
+    Log::line("scene: \"" + name + "\" is already loading; the second load is refused");
     return nullptr;
   }
   if (async_ && async_->worker_.joinable()) async_->worker_.join();
@@ -80,6 +93,11 @@ std::shared_ptr<AsyncLoad> SceneManager::load_async(const std::string& name) {
   }
   async_ = a;
   return a;
+}
+
+bool SceneManager::is_loading(const std::string& name) const {
+  int i = index_of(name);
+  return i >= 0 && (pending_index_ == i || (async_ && async_->index_ == i));
 }
 
 const std::string& SceneManager::active_scene_name() const {

@@ -71,9 +71,13 @@ class SceneManager {
   const SceneEntry* entry(int index) const;
 
   // Replaces the active scene at the end of this frame. False (and a warning) for an unknown scene.
+  // A scene that is already loading is not loaded again: one log line, and the load under way
+  // stands (load returns true, load_async nothing).
   bool load(const std::string& name);
   bool load(int build_index);
   std::shared_ptr<AsyncLoad> load_async(const std::string& name);
+  // A load of this scene was asked for and has not switched to it yet.
+  bool is_loading(const std::string& name) const;
 
   const std::string& active_scene_name() const;
   Scene* active_scene() const;

@@ -41,18 +41,36 @@ TEST(InterAdCalling, FakeLoadingHandsOverToTheFakeOverlayAndNeverRunsTheCompleti
   EXPECT_FALSE(w.ads->SmallBanner_L_Medium_Ecpm->visible());
 }
 
-TEST(InterAdCalling, ASecondOpeningUsesTheLatestCompletionForBothEnds) {
-  AdsWorld w;
-  w.start();
-  int first = 0, second = 0;
-  w.ads->Show_Ad_Inter([&] { ++first; }, false);
-  w.t->run_frames(30);
-  w.fake->Notify = AdAction([&] { ++second; });
-  w.fake->OpenFake_Loading();
-  w.t->run_frames(200);
-  EXPECT_EQ(first, 0);
-  EXPECT_EQ(second, 2);
-  EXPECT_EQ(w.t->clock().time_scale(), 1.0f);
+// Two openings within the 2-second pause: each runs the completion it was opened with, once, and
+// the game runs again only when the second pause is over.
+TEST(InterAdCalling, OverlappingOpeningsEachRunTheirOwnCompletionOnce) {
+  struct Case {
+    bool first_fake, second_fake;
+    int gap_frames;
+    int first_runs, second_runs;
+  } cases[] = {
+      {false, false, 30, 1, 1}, {false, false, 1, 1, 1}, {false, true, 30, 1, 0},
+      {true, false, 30, 0, 1},  {true, true, 30, 0, 0},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(testing::Message() << c.first_fake << c.second_fake << " gap " << c.gap_frames);
+    AdsWorld w;
+    w.start();
+    int first = 0, second = 0;
+    w.ads->Show_Ad_Inter([&] { ++first; }, c.first_fake);
+    w.t->run_frames(c.gap_frames);
+    w.ads->Show_Ad_Inter([&] { ++second; }, c.second_fake);
+    w.t->run_frames(120 + c.gap_frames / 2 - c.gap_frames);  // the first pause is over, not the second
+    EXPECT_EQ(w.t->clock().time_scale(), 0.0f);
+    EXPECT_TRUE(w.loading->active_self());
+    w.t->run_frames(c.gap_frames / 2 + 10);
+    EXPECT_EQ(w.t->clock().time_scale(), 1.0f);
+    w.t->run_for(1.0);
+    EXPECT_EQ(first, c.first_runs);
+    EXPECT_EQ(second, c.second_runs);
+    EXPECT_FALSE(w.loading->active_self());
+    EXPECT_EQ(w.fake_loading->active_self(), c.first_fake || c.second_fake);
+  }
 }
 
 TEST(InterAdCalling, AdsRemovedRunsTheCompletionAtOnceWithoutPausing) {

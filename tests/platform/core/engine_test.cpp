@@ -216,6 +216,34 @@ TEST(Engine, AsyncLoadHoldsAtNinetyPercentUntilAllowed) {
   EXPECT_EQ(t->scenes().active_scene_name(), "Heavy");
 }
 
+TEST(Engine, ASceneAlreadyLoadingIsNotLoadedAgain) {
+  test::TestEngine t;
+  int builds = 0;
+  t->scenes().add({"Game",
+                   [&builds](Scene& s) {
+                     ++builds;
+                     s.create("built");
+                   },
+                   {}});
+  LogCapture log;
+  auto first = t->scenes().load_async("Game");
+  ASSERT_TRUE(first);
+  EXPECT_EQ(t->scenes().load_async("Game"), nullptr);
+  EXPECT_TRUE(t->scenes().load("Game"));  // the load under way stands
+  int refused = 0;
+  for (const auto& l : log.lines())
+    refused += l == "scene: \"Game\" is already loading; the second load is refused";
+  EXPECT_EQ(refused, 2);
+  first->allow_activation();
+  t->run_frames(2);
+  EXPECT_EQ(builds, 1);
+  EXPECT_FALSE(t->scenes().is_loading("Game"));
+  EXPECT_TRUE(t->scenes().load("Game"));  // once active, it may be loaded afresh
+  EXPECT_TRUE(t->scenes().load("Game"));
+  t->run_frames(2);
+  EXPECT_EQ(builds, 2);
+}
+
 struct Waiter : Component {
   std::vector<double>* out;
   bool realtime;
