@@ -10,6 +10,7 @@
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "platform/prefs/preference_store.hpp"
+#include "platform/terrain/terrain_dig_service.hpp"
 #include "render/object_outline.hpp"
 #include "selling/sell_menu.hpp"  // an upward call, named in scripts/check_includes
 #include "state/pref_keys.hpp"
@@ -25,6 +26,15 @@ bool DigItems::covered_test_free() const {
   return !physics.check_sphere(test_centre(), checkRadius, terrainLayer);
 }
 
+bool DigItems::in_dug_out_air() {
+  if (!ground_looked_up_) {
+    ground_looked_up_ = true;
+    ground_ = engine().find_component<dd::TerrainDigService>();
+  }
+  dd::TerrainDigService* ground = ground_.get();
+  return ground && ground->dug_out(test_centre());
+}
+
 std::string DigItems::text_form() const {
   return object().name + " (DigItems)";
 }
@@ -32,7 +42,9 @@ std::string DigItems::text_form() const {
 void DigItems::on_frame() {
   if (isOtherItem || isExposed) return;
   if (!isAppear) {
-    if (covered_test_free()) return;  // still deep in the ground (or never near it)
+    // Reached when the dug surface passes through the test volume, or when one dig swallowed the
+    // volume whole (it then lies in dug-out air; natural air reaches nothing). Exposed a frame later.
+    if (covered_test_free() && !in_dug_out_air()) return;  // deep in the ground, or never near it
     isAppear = true;
     store_phase(kReached);
     set_model_active(true);

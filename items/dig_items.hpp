@@ -15,7 +15,8 @@
 class ObjectOutline;
 namespace dd {
 class RigidBody;
-}
+class TerrainDigService;
+}  // namespace dd
 
 class DigItems : public dd::Component {
  public:
@@ -60,6 +61,8 @@ class DigItems : public dd::Component {
   glm::vec3 test_centre() const;
   // True when no terrain surface passes through the test volume.
   bool covered_test_free() const;
+  // True when the test volume's centre lies in air that digging made (not in natural air).
+  bool in_dug_out_air();
   // How the detector names this item in its log ("Chest (DigItems)").
   std::string text_form() const;
 
@@ -76,6 +79,8 @@ class DigItems : public dd::Component {
   bool isAppear = false;
   bool isExposed = false;
   dd::Ref<dd::RigidBody> rb;
+  dd::Ref<dd::TerrainDigService> ground_;
+  bool ground_looked_up_ = false;
   int ID = 0;
   int phase_ = kHidden;
 };

@@ -68,6 +68,13 @@ void TerrainDigService::on_create() {
   shape_.voxel_size = settings->voxel_size > 0 ? settings->voxel_size : 0.25f;
   shape_.material_type = settings->material_type;
 
+  if (height_terrain) {
+    source_.terrain = height_terrain->data;
+    source_.position = height_terrain->position();
+  } else {
+    source_.flat_height =
+        shape_.origin.y + static_cast<float>(shape_.chunks.y * kChunkSize) * shape_.voxel_size * 0.5f;
+  }
   if (!prepared)
     if (auto* p = std::any_cast<std::shared_ptr<PreparedTerrain>>(&object().scene().prepared()))
       prepared = *p;
@@ -79,16 +86,8 @@ void TerrainDigService::on_create() {
     if (prepared)
       Log::warning(
           "terrain: the prepared terrain does not match the service's settings; generating it again");
-    TerrainSource src;
-    if (height_terrain) {
-      src.terrain = height_terrain->data;
-      src.position = height_terrain->position();
-    } else {
-      src.flat_height =
-          shape_.origin.y + static_cast<float>(shape_.chunks.y * kChunkSize) * shape_.voxel_size * 0.5f;
-    }
     core_->volume = VoxelVolume(shape_.chunks, shape_.voxel_size);
-    generate_volume(core_->volume, shape_, src);
+    generate_volume(core_->volume, shape_, source_);
     meshes = mesh_all(core_->volume, shape_.material_type);
   }
   prepared.reset();
@@ -333,6 +332,20 @@ size_t TerrainDigService::pending_work() const {
 float TerrainDigService::distance_at(glm::vec3 world) const {
   std::lock_guard lock(core_->volume_mutex);
   return core_->volume.sample_distance(world - shape_.origin);
+}
+
+bool TerrainDigService::dug_out(glm::vec3 world) const {
+  const glm::vec3 local = world - shape_.origin;
+  const glm::vec3 extent = glm::vec3(shape_.chunks * kChunkSize) * shape_.voxel_size;
+  if (glm::any(glm::lessThan(local, glm::vec3(0.0f))) || glm::any(glm::greaterThan(local, extent)))
+    return false;
+  if (distance_at(world) <= 0.0f) return false;  // ground still
+  // The generator fills every column below the source's surface.
+  const float ground = source_.terrain
+                           ? source_.position.y + source_.terrain->height_at(world.x - source_.position.x,
+                                                                             world.z - source_.position.z)
+                           : source_.flat_height;
+  return world.y < ground;
 }
 
 TerrainChunk* TerrainDigService::chunk_object(glm::ivec3 c) const {

@@ -93,6 +93,8 @@ class TerrainDigService : public Component {
   TerrainVolumeShape volume_shape() const { return shape_; }
   // The ground's signed distance in metres at a world point (negative inside).
   float distance_at(glm::vec3 world) const;
+  // True at a point of the volume that is empty now and was solid as generated: air digging made.
+  bool dug_out(glm::vec3 world) const;
   TerrainChunk* chunk_object(glm::ivec3 c) const;
   std::vector<TerrainChunk*> chunk_objects() const;
   int material_type() const { return shape_.material_type; }
@@ -121,6 +123,7 @@ class TerrainDigService : public Component {
 
   std::unique_ptr<Core> core_;
   TerrainVolumeShape shape_;
+  TerrainSource source_;  // what the volume was generated from
   uint64_t swap_hook_ = 0;
 };
 
