@@ -20,10 +20,12 @@
 #include "scenes/ui_kit.hpp"
 #include "scenes/ui_paths.hpp"
 #include "state/json_files_data.hpp"
+#include "state/pref_rules.hpp"
 
 namespace scenes {
 
 void add_game_scenes(dd::Engine& engine) {
+  Pref::install_key_rules(dd::PreferenceStore::of(engine));
   auto& sm = engine.scenes();
   sm.add({kConsentGate, build_consent_gate, nullptr});
   sm.add({kSplash, build_splash, nullptr});

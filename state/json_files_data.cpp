@@ -1,6 +1,8 @@
 #include "state/json_files_data.hpp"
 
+#include <algorithm>
 #include <cassert>
+#include <cstdint>
 #include <system_error>
 
 #include "platform/base/log.hpp"
@@ -29,10 +31,13 @@ void JsonFiles_Data::on_create() {
 }
 
 void JsonFiles_Data::on_quit() {
+  // Staged for the store's quit commit, after which the file is written even when nothing changed.
   if (instance.get() == this) SavejasonData();
 }
 
 void JsonFiles_Data::on_destroy() {
+  if (after_commit_) dd::PreferenceStore::of(engine()).remove_hook(after_commit_);
+  after_commit_ = 0;
   if (instance.get() == this) instance.reset();
 }
 
@@ -47,13 +52,67 @@ void JsonFiles_Data::_init_Func() {
   if (!engine().data_dir().empty()) {
     FilePath = engine().data_dir() / kFolder;
     if (std::string err; !dd::ensure_dir(FilePath, &err)) warn(err);
-    std::error_code ec;
-    if (std::filesystem::exists(file_path(), ec))
-      Retrieve_All_Data();
-    else
-      Create_Update_File(file_path(), "");
+    auto& store = dd::PreferenceStore::of(engine());
+    if (!after_commit_) after_commit_ = store.add_after_commit([this] { write_committed_file(); });
+    std::optional<std::string> committed = store.blob(dd::BlobTable::Documents, kFileName);
+    if (!committed || !restore_committed(*committed)) {
+      std::error_code ec;
+      if (std::filesystem::exists(file_path(), ec))
+        Retrieve_All_Data();
+      else
+        Create_Update_File(file_path(), "");
+      adopt_file();
+    }
   }
   Set_Files = true;
+}
+
+bool JsonFiles_Data::restore_committed(const std::string& committed) {
+  DataClassParse parsed = DataClass_FromJson(committed);
+  if (parsed.unparseable || !parsed.dropped.empty()) {
+    warn("the stored copy of " + std::string(kFileName) + " is damaged; reading the file instead");
+    return false;
+  }
+  if (parsed.data) _Data = std::move(*parsed.data);
+  // The copy in the store was committed with the rest of the game; the file follows it, and differs
+  // only when the game stopped between the two.
+  std::optional<std::string> file = dd::read_file(file_path(), kMaxFileBytes);
+  if (!file || *file != committed) {
+    dd::Log::line("JsonFiles_Data: " + std::string(kFileName) +
+                  " does not match the last saved game; restored from the saved copy");
+    file_owed_ = committed;
+    write_committed_file();
+  }
+  return true;
+}
+
+void JsonFiles_Data::adopt_file() {
+  // No saved copy yet (a first run, a store of an earlier version, or a damaged one): the file is the
+  // truth, and the bag holds what it lists.
+  auto& store = dd::PreferenceStore::of(engine());
+  const std::string mine = DataClass_ToJson(_Data);
+  std::optional<std::string> file = dd::read_file(file_path(), kMaxFileBytes);
+  if (file && (file->empty() || *file == mine)) {
+    store.put_blob(dd::BlobTable::Documents, kFileName, std::move(*file));  // stays as it is
+  } else {
+    store.put_blob(dd::BlobTable::Documents, kFileName, mine);
+    file_owed_ = mine;
+  }
+  int64_t total = 0;
+  for (const Item_Data& d : _Data.Items)
+    total = std::min<int64_t>(total + std::max(d.Quantity, 0), INT32_MAX);
+  if (Pref::get(store, Pref::BagFill) != total)
+    dd::Log::line("JsonFiles_Data: the bag holds the " + std::to_string(total) + " finds that " + kFileName +
+                  " lists");
+  Pref::set(store, Pref::BagFill, static_cast<int32_t>(total));
+}
+
+void JsonFiles_Data::write_committed_file() {
+  // Only what the store holds reaches the file: after a kill the two then still agree.
+  if (!file_owed_ || FilePath.empty()) return;
+  if (dd::PreferenceStore::of(engine()).blob_pending(dd::BlobTable::Documents, kFileName)) return;
+  if (!keep_aside()) return;  // the unreadable original must not be lost
+  if (Create_Update_File(file_path(), *file_owed_)) file_owed_.reset();
 }
 
 std::optional<std::string> JsonFiles_Data::JsonFile_Read() {
@@ -160,8 +219,10 @@ void JsonFiles_Data::SavejasonData() {
 
 void JsonFiles_Data::Save_File_Data(const DataClass& _data, const std::string& /*File*/) {
   if (FilePath.empty()) return;
-  if (!keep_aside()) return;  // the unreadable original must not be lost
-  Create_Update_File(file_path(), DataClass_ToJson(_data));
+  // Staged for the frame's commit; the file is written from the committed copy right after it.
+  std::string json = DataClass_ToJson(_data);
+  dd::PreferenceStore::of(engine()).put_blob(dd::BlobTable::Documents, kFileName, json);
+  file_owed_ = std::move(json);
 }
 
 bool JsonFiles_Data::Create_Update_File(const std::filesystem::path& path, const std::string& Data) {

@@ -1,7 +1,10 @@
 #pragma once
 // JsonFiles_Data: the found-items store. Owns "Json Files/GameData.txt" in the data folder and its
-// in-memory copy `_Data`; reads the file once when created and rewrites it whole (atomically) after
-// every change and at quit. One live instance (`instance`), kept across scene loads; main thread only.
+// in-memory copy `_Data`. Every change (and quitting) stages the document in the preference store's
+// commit, so it reaches the disk with the frame's preferences and terrain; the file is rewritten whole
+// (atomically) from the committed copy after that commit. At start the committed copy wins over a file
+// that disagrees with it. One live instance (`instance`), kept across scene loads; main thread only.
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -56,6 +59,11 @@ class JsonFiles_Data : public dd::Component {
   bool Create_Update_File(const std::filesystem::path& FilePath, const std::string& Data);
   // Keeps the current file aside before anything replaces it; false while that is still owed.
   bool keep_aside();
+  // Start-up: takes the committed copy (false when it is unusable), or the file when there is none.
+  bool restore_committed(const std::string& committed);
+  void adopt_file();
+  // After a commit: writes the file from the copy it committed.
+  void write_committed_file();
 
   std::filesystem::path FilePath;
   enum class Aside { None, Move, Copy };
@@ -63,4 +71,6 @@ class JsonFiles_Data : public dd::Component {
   std::string aside_bytes_;    // the original bytes, for a partly readable file
   bool save_failing_ = false;  // one warning for a run of failed saves
   bool records_lost_ = false;
+  std::optional<std::string> file_owed_;  // staged text the file does not hold yet
+  uint64_t after_commit_ = 0;
 };

@@ -12,9 +12,6 @@ namespace {
 constexpr char kMagic[4] = {'D', 'D', 'T', 'C'};
 constexpr uint32_t kRawUniform = 3;
 constexpr uint32_t kRawDense = 1 + 2 * kChunkVoxels;
-// Level 9 packs a dug chunk of the game's ground into about 4.3 KiB (level 3: about 6.5 KiB) at
-// about a millisecond per chunk; files are written only when the game persists.
-constexpr int kCompressionLevel = 9;
 
 template <class T>
 void put(std::string& s, T v) {
@@ -88,7 +85,9 @@ std::optional<glm::ivec3> parse_chunk_file_name(std::string_view n) {
   return c;
 }
 
-std::string encode_chunk_file(glm::ivec3 c, float voxel_size, const VoxelChunk& ch) {
+// Level 9 packs a dug chunk of the game's ground into about 4.3 KiB (level 3: about 6.5 KiB) at
+// about a millisecond per chunk.
+std::string encode_chunk_file(glm::ivec3 c, float voxel_size, const VoxelChunk& ch, int level) {
   std::string raw;
   if (ch.uniform()) {
     raw = {'\0', static_cast<char>(ch.uniform_distance()), static_cast<char>(ch.uniform_texture())};
@@ -101,7 +100,7 @@ std::string encode_chunk_file(glm::ivec3 c, float voxel_size, const VoxelChunk& 
     columns_out(textures.data(), raw.data() + 1 + kChunkVoxels);
   }
   std::string packed(ZSTD_compressBound(raw.size()), '\0');
-  size_t n = ZSTD_compress(packed.data(), packed.size(), raw.data(), raw.size(), kCompressionLevel);
+  size_t n = ZSTD_compress(packed.data(), packed.size(), raw.data(), raw.size(), level);
   packed.resize(ZSTD_isError(n) ? 0 : n);
   std::string out;
   out.reserve(kChunkFileHeaderSize + packed.size());

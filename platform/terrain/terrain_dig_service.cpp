@@ -14,6 +14,7 @@
 #include "platform/files/files.hpp"
 #include "platform/gfx/renderer.hpp"
 #include "platform/physics/mesh_collider.hpp"
+#include "platform/prefs/preference_store.hpp"
 #include "platform/terrain/chunk_file.hpp"
 #include "platform/terrain/terrain_workers.hpp"
 
@@ -109,6 +110,10 @@ void TerrainDigService::on_create() {
     apply_mesh(m, 0);
   }
   core_->workers = std::make_unique<TerrainWorkers>(std::max(1, settings->worker_threads));
+  // Dirty chunks go into every commit of the store, so no frame's progress is kept without the
+  // ground it was made on.
+  if (auto& store = PreferenceStore::of(engine()); store.persistent())
+    commit_source_ = store.add_commit_source([this] { stage_dirty_chunks(); });
   // Headless and scripted runs replay the same frames every time (tests, bots, scenarios): there a
   // queued edit is always swapped in at the next swap step instead of whenever its worker finishes.
   swap_hook_ = engine().add_phase_hook(FramePhase::TerrainSwap, [this] {
@@ -119,6 +124,13 @@ void TerrainDigService::on_create() {
 
 void TerrainDigService::on_destroy() {
   if (core_->workers) core_->workers->wait_idle();
+  if (commit_source_) {
+    // What was dug up to now still goes into this frame's commit.
+    swap_finished();
+    stage_dirty_chunks();
+    PreferenceStore::of(engine()).remove_hook(commit_source_);
+    commit_source_ = 0;
+  }
   if (swap_hook_) engine().remove_phase_hook(swap_hook_);
   swap_hook_ = 0;
 }
@@ -375,26 +387,38 @@ std::filesystem::path TerrainDigService::persist_dir() const {
   return engine().data_dir() / "terrain";
 }
 
-void TerrainDigService::persist_all() {
-  finish_pending();
-  auto dir = persist_dir();
-  if (dir.empty()) return;
-  std::string err;
-  if (!ensure_dir(dir, &err)) {
-    Log::warning("terrain: cannot persist the terrain: " + err);
-    return;
-  }
-  std::lock_guard lock(core_->volume_mutex);
-  for (auto c : core_->volume.modified_chunks()) {
-    std::string bytes = encode_chunk_file(c, shape_.voxel_size, core_->volume.chunk(c));
-    if (!write_file_atomic(dir / chunk_file_name(c), bytes, &err)) {
-      Log::warning("terrain: cannot persist chunk " + chunk_file_name(c) + ": " + err);
-      return;  // the disk is likely full: the other chunks would fail the same way
+void TerrainDigService::stage_dirty_chunks() {
+  // Copies under the lock (a queued edit may be running), encodes outside it.
+  std::vector<std::pair<glm::ivec3, VoxelChunk>> dirty;
+  {
+    std::lock_guard lock(core_->volume_mutex);
+    for (auto c : core_->volume.modified_chunks()) {
+      dirty.emplace_back(c, core_->volume.chunk(c).clone());
+      core_->volume.set_modified(c, false);
     }
   }
+  if (dirty.empty()) return;
+  auto& store = PreferenceStore::of(engine());
+  for (auto& [c, chunk] : dirty)
+    store.put_blob(BlobTable::Chunks, chunk_file_name(c),
+                   encode_chunk_file(c, shape_.voxel_size, chunk, kChunkCommitLevel));
+}
+
+void TerrainDigService::persist_all() {
+  finish_pending();
+  auto& store = PreferenceStore::of(engine());
+  if (!store.persistent()) return;
+  // The store writes every dirty chunk with everything else in one commit; a failed commit keeps them
+  // staged and has said so once.
+  store.commit();
 }
 
 void TerrainDigService::delete_all_persisted_data() {
+  auto& store = PreferenceStore::of(engine());
+  if (store.persistent()) {
+    store.clear_blobs(BlobTable::Chunks);
+    store.commit();
+  }
   auto dir = persist_dir();
   if (dir.empty()) return;
   std::error_code ec;
@@ -403,6 +427,48 @@ void TerrainDigService::delete_all_persisted_data() {
 }
 
 void TerrainDigService::load_persisted(std::vector<glm::ivec3>& remesh) {
+  auto& store = PreferenceStore::of(engine());
+  if (!store.persistent()) return;
+  VoxelVolume& vol = core_->volume;
+  std::set<int> touched;
+  std::set<std::string> stored_names;
+  // One chunk's bytes, from the store or from a file of an earlier version; false when skipped.
+  auto adopt = [&](const std::string& name, std::string_view bytes, const char* what) {
+    auto skip = [&](const std::string& why) {
+      Log::warning(std::string("terrain: skipped ") + what + " " + name + " (" + why +
+                   "); that chunk stays undug");
+      return false;
+    };
+    auto c = parse_chunk_file_name(name);
+    if (!c || !vol.contains_chunk(*c)) return skip("wrong chunk coordinates");
+    if (bytes.size() > kChunkFileMaxBytes) return skip("absurd size");
+    ChunkFileResult r = decode_chunk_file(bytes, *c, shape_.voxel_size);
+    if (!r.ok()) return skip(r.problem);
+    vol.chunk(*c) = std::move(r.chunk);
+    // Loaded as stored: not dirty, so it is written again only when it is dug again.
+    vol.set_modified(*c, false);
+    for (int dz = -1; dz <= 1; ++dz)
+      for (int dy = -1; dy <= 1; ++dy)
+        for (int dx = -1; dx <= 1; ++dx) {
+          glm::ivec3 n = *c + glm::ivec3(dx, dy, dz);
+          if (vol.contains_chunk(n)) touched.insert(vol.chunk_number(n));
+        }
+    return true;
+  };
+  for (const auto& [name, bytes] : store.blobs(BlobTable::Chunks)) {
+    stored_names.insert(name);
+    adopt(name, bytes, "stored chunk");
+  }
+  migrate_chunk_files(stored_names, adopt);
+  for (int n : touched) remesh.push_back(vol.chunk_coord(n));
+}
+
+void TerrainDigService::migrate_chunk_files(
+    const std::set<std::string>& stored,
+    const std::function<bool(const std::string&, std::string_view, const char*)>& adopt) {
+  // Earlier versions kept one file a chunk in the data folder. Each good file goes into the store as
+  // it is, and is removed only after the commit that holds it; a kill before that finds the file again,
+  // and one after it finds the stored copy, which wins.
   auto dir = persist_dir();
   std::error_code ec;
   if (dir.empty() || !std::filesystem::is_directory(dir, ec)) return;
@@ -410,39 +476,34 @@ void TerrainDigService::load_persisted(std::vector<glm::ivec3>& remesh) {
   for (auto& e : std::filesystem::directory_iterator(dir, ec))
     if (e.path().extension() == ".vox") files.push_back(e.path());
   std::sort(files.begin(), files.end());
-  std::set<int> touched;
-  VoxelVolume& vol = core_->volume;
+  auto& store = PreferenceStore::of(engine());
+  auto migrated = std::make_shared<std::vector<std::filesystem::path>>();
   for (auto& f : files) {
     std::string name = f.filename().string();
-    auto skip = [&](const std::string& why) {
-      Log::warning("terrain: skipped chunk file " + name + " (" + why + "); that chunk stays undug");
-    };
-    auto c = parse_chunk_file_name(name);
-    if (!c || !vol.contains_chunk(*c)) {
-      skip("wrong chunk coordinates");
+    if (stored.count(name)) {
+      migrated->push_back(f);  // moved in before a kill: the stored copy is the newer one
       continue;
     }
     bool too_large = false;
     auto bytes = read_file(f, kChunkFileMaxBytes, &too_large);
     if (!bytes) {
-      skip(too_large ? "absurd size" : "unreadable");
+      Log::warning("terrain: skipped chunk file " + name + " (" + (too_large ? "absurd size" : "unreadable") +
+                   "); that chunk stays undug");
       continue;
     }
-    ChunkFileResult r = decode_chunk_file(*bytes, *c, shape_.voxel_size);
-    if (!r.ok()) {
-      skip(r.problem);
-      continue;
-    }
-    vol.chunk(*c) = std::move(r.chunk);
-    vol.set_modified(*c, true);
-    for (int dz = -1; dz <= 1; ++dz)
-      for (int dy = -1; dy <= 1; ++dy)
-        for (int dx = -1; dx <= 1; ++dx) {
-          glm::ivec3 n = *c + glm::ivec3(dx, dy, dz);
-          if (vol.contains_chunk(n)) touched.insert(vol.chunk_number(n));
-        }
+    if (!adopt(name, *bytes, "chunk file")) continue;
+    store.put_blob(BlobTable::Chunks, name, std::move(*bytes));
+    migrated->push_back(f);
   }
-  for (int n : touched) remesh.push_back(vol.chunk_coord(n));
+  if (migrated->empty()) return;
+  Log::line("terrain: moving " + std::to_string(migrated->size()) + " chunk files into the store");
+  auto hook = std::make_shared<PreferenceStore::HookId>(0);
+  *hook = store.add_after_commit([&store, migrated, hook, dir] {
+    std::error_code e;
+    for (auto& f : *migrated) std::filesystem::remove(f, e);
+    std::filesystem::remove(dir, e);  // only when nothing else is left in it
+    store.remove_hook(*hook);
+  });
 }
 
 }  // namespace dd

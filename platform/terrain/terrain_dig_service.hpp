@@ -7,6 +7,9 @@
 #include <filesystem>
 #include <functional>
 #include <memory>
+#include <set>
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/core/component.hpp"
@@ -81,9 +84,10 @@ class TerrainDigService : public Component {
   // The same with the values gathered in one record.
   void modify(const Modification& m);
   void modify_queued(const Modification& m, std::function<void()> completion = nullptr);
-  // Writes every chunk changed since generation to the data folder (queued changes are finished first).
+  // Commits the store now, with every chunk dug since the last commit (queued changes are finished
+  // first). Dirty chunks also go into every frame's commit of the store on their own.
   void persist_all();
-  // Removes everything persist_all wrote (the terrain in play stays as it is).
+  // Removes every stored chunk (the terrain in play stays as it is).
   void delete_all_persisted_data();
   // Blocks until the workers are done, then swaps their results in (tests and persist_all).
   void finish_pending();
@@ -98,6 +102,7 @@ class TerrainDigService : public Component {
   TerrainChunk* chunk_object(glm::ivec3 c) const;
   std::vector<TerrainChunk*> chunk_objects() const;
   int material_type() const { return shape_.material_type; }
+  // Where earlier versions kept one file a chunk (moved into the store once, then removed).
   std::filesystem::path persist_dir() const;
   size_t pending_work() const;
   // Chunks with a surface that the last edit remeshed.
@@ -120,11 +125,16 @@ class TerrainDigService : public Component {
   void apply_batch(Batch& b);
   void apply_mesh(ChunkMeshData& m, uint64_t ticket);
   void load_persisted(std::vector<glm::ivec3>& remesh);
+  void migrate_chunk_files(
+      const std::set<std::string>& stored,
+      const std::function<bool(const std::string&, std::string_view, const char*)>& adopt);
+  void stage_dirty_chunks();
 
   std::unique_ptr<Core> core_;
   TerrainVolumeShape shape_;
   TerrainSource source_;  // what the volume was generated from
   uint64_t swap_hook_ = 0;
+  uint64_t commit_source_ = 0;
 };
 
 }  // namespace dd

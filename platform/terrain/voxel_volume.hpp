@@ -129,7 +129,7 @@ class VoxelVolume {
   // its neighbours are uniform with the same sign: such a chunk has no surface.
   bool gather(glm::ivec3 c, PaddedSamples& out) const;
 
-  // Chunks changed since generation (they are what persistence writes).
+  // Chunks changed since they were last handed to the store (dirty: what the next commit writes).
   bool modified(glm::ivec3 c) const { return modified_[static_cast<size_t>(chunk_number(c))] != 0; }
   void set_modified(glm::ivec3 c, bool on) { modified_[static_cast<size_t>(chunk_number(c))] = on ? 1 : 0; }
   std::vector<glm::ivec3> modified_chunks() const;

@@ -7,11 +7,13 @@
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
+#include <map>
 #include <nlohmann/json.hpp>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "platform/prefs/preference_store.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace dd::test {
@@ -93,6 +95,12 @@ inline nlohmann::json ui_at(const nlohmann::json& snap, const std::string& path)
 inline bool ui_active(const nlohmann::json& snap, const std::string& path) {
   const nlohmann::json u = ui_at(snap, path);
   return !u.is_null() && u["active"] == true;
+}
+
+// The blobs a game left in its data folder's store (read while no game runs).
+inline std::map<std::string, std::string> stored_blobs(const std::filesystem::path& game, BlobTable t) {
+  PreferenceStore store(game / PreferenceStore::kFileName);
+  return store.blobs(t);
 }
 
 // How many output lines are exactly `text`.

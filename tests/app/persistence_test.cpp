@@ -66,7 +66,7 @@ TEST(Persistence, ASecondRunFindsEverythingWhereTheFirstLeftIt) {
             nlohmann::json::parse(R"([{"ItemName":"Rusty Coin","Quantity":1,"Price":15}])"));
   // The ground there lies at about 13.05; the player stands in the hole it dug.
   ASSERT_LT(end1["player"]["position"][1].get<float>(), 12.0f);
-  EXPECT_TRUE(std::filesystem::exists(d.path() / "game" / "terrain"));
+  EXPECT_FALSE(stored_blobs(d.path() / "game", BlobTable::Chunks).empty());
 
   GameRun two = run_script(d, std::string(kEnterGame) + "wait 0.5\n" + kDigSpot + "wait 2\ndump " +
                                   (d.path() / "run2.json").string() + "\nquit\n");

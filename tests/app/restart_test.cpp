@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 
 #include <fstream>
+#include <functional>
 
+#include "platform/files/files.hpp"
 #include "scenes/ui_paths.hpp"
 #include "tests/app/game_process.hpp"
 
@@ -64,12 +66,18 @@ float height(const TempDir& d, const char* name) {
   return snap(d, name)["player"]["position"][1].get<float>();
 }
 
+// Flips bytes in the middle of `bytes`: past any header, so only a check of the contents finds it.
+void damage_middle(std::string& bytes) {
+  const std::string mark = "\x5a\xa5 damaged \xa5\x5a";
+  bytes.replace(bytes.size() / 2, mark.size(), mark);
+}
+
 struct Damage {
   const char* name;
-  const char* file;     // under the data folder
-  const char* message;  // what the next start says about it
-  const char* aside;    // where the damaged file went, "" when it stays
-  bool coins_kept, items_kept, hole2_kept;
+  std::function<void(const std::filesystem::path& game)> damage;
+  const char* message;                     // what the next start says about it
+  const char* aside;                       // where the damaged file went, "" when none is kept aside
+  int coins_kept, items_kept, hole2_kept;  // 1 kept, 0 lost, -1 either, as what could be read decides
 };
 
 void PrintTo(const Damage& c, std::ostream* os) {
@@ -89,53 +97,68 @@ TEST_P(DamagedFile, TheGameStartsSaysSoAndKeepsTheRest) {
                             "load runtime-scene\nwait 1\n" +
                                 dig_hole_at("4 14 4") + dig_hole_at("12 14 12") + "quit\n");
   ASSERT_EQ(seed.exit_code, 0) << seed.output;
-  ASSERT_TRUE(std::filesystem::exists(game / "terrain" / "chunk_5_2_5.vox"));
-  ASSERT_TRUE(std::filesystem::exists(game / "terrain" / "chunk_6_2_6.vox"));
+  const auto chunks = stored_blobs(game, BlobTable::Chunks);
+  ASSERT_TRUE(chunks.count("chunk_5_2_5.vox"));
+  ASSERT_TRUE(chunks.count("chunk_6_2_6.vox"));
 
-  // Damage in the middle of the file: past any header, so only a check of the contents finds it.
-  const auto damaged = game / c.file;
-  const auto size = std::filesystem::file_size(damaged);
-  {
-    std::fstream f(damaged, std::ios::in | std::ios::out | std::ios::binary);
-    f.seekp(static_cast<std::streamoff>(size / 2));
-    f.write("\x5a\xa5 damaged \xa5\x5a", 12);
-  }
-  std::string bad_bytes;
-  {
-    std::ifstream in(damaged, std::ios::binary);
-    bad_bytes.assign(std::istreambuf_iterator<char>(in), {});
-  }
+  c.damage(game);
+  // What a file kept aside must hold: the damaged file as it was (its name without ".corrupt").
+  const std::string aside = c.aside;
+  const std::string bad_bytes =
+      aside.empty() ? "" : read_file(game / aside.substr(0, aside.rfind(".corrupt"))).value_or("");
 
   GameRun r = run_script(d, "wait 5\nload runtime-scene\nwait 1\n" + step_in_at(d, "4 14 4", "hole1") +
                                 step_in_at(d, "12 14 12", "hole2") + "quit\n");
   ASSERT_EQ(r.exit_code, 0) << r.output;
   EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
   ASSERT_EQ(r.dump["scene"], "runtime-scene");
-  if (*c.aside) {
-    std::ifstream in(game / c.aside, std::ios::binary);
-    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), bad_bytes) << "kept aside as it was";
+  if (!aside.empty()) {
+    EXPECT_EQ(read_file(game / aside).value_or("<missing>"), bad_bytes) << "kept aside as it was";
   }
 
+  auto check = [](int want, bool got, const std::string& what) {
+    if (want >= 0) {
+      EXPECT_EQ(got, want == 1) << what;
+    }
+  };
   const nlohmann::json& prefs = r.dump["prefs"];
-  EXPECT_EQ(prefs.value("CoinCounter", 0) == 77, c.coins_kept) << prefs.dump();
-  EXPECT_EQ(r.dump["found_items"] == nlohmann::json::parse(kFoundItems)["Items"], c.items_kept)
-      << r.dump["found_items"].dump();
-  EXPECT_LT(height(d, "hole1"), 10.0f);  // every other chunk came back dug
-  EXPECT_EQ(height(d, "hole2") < 10.0f, c.hole2_kept);
+  check(c.coins_kept, prefs.value("CoinCounter", 0) == 77, prefs.dump());
+  check(c.items_kept, r.dump["found_items"] == nlohmann::json::parse(kFoundItems)["Items"],
+        r.dump["found_items"].dump());
+  if (c.coins_kept == 1) {
+    EXPECT_LT(height(d, "hole1"), 10.0f);  // every other chunk came back dug
+  }
+  check(c.hole2_kept, height(d, "hole2") < 10.0f, "hole 2");
   // The game went on storing: what it saved at quit reads back next time.
   EXPECT_TRUE(std::filesystem::exists(game / "prefs.sqlite3"));
 }
 
+void damage_file(const std::filesystem::path& p) {
+  std::string bytes = read_file(p).value_or("");
+  damage_middle(bytes);
+  std::ofstream(p, std::ios::binary | std::ios::trunc) << bytes;
+}
+
 INSTANTIATE_TEST_SUITE_P(
     Restart, DamagedFile,
-    testing::Values(Damage{"Preferences", "prefs.sqlite3", "warning: prefs: prefs.sqlite3 is unreadable (",
-                           "prefs.sqlite3.corrupt", false, true, true},
-                    Damage{"FoundItems", "Json Files/GameData.txt",
-                           "warning: JsonFiles_Data: GameData.txt does not parse; kept aside as "
-                           "GameData.txt.corrupt",
-                           "Json Files/GameData.txt.corrupt", true, false, true},
-                    Damage{"TerrainChunk", "terrain/chunk_6_2_6.vox",
-                           "warning: terrain: skipped chunk file chunk_6_2_6.vox (", "", true, true, false}),
+    testing::Values(
+        // The store holds preferences, the saved list and the terrain: what still reads comes along,
+        // and the found-items file, which has no saved copy to yield to then, keeps the finds.
+        Damage{"Preferences", [](auto& game) { damage_file(game / "prefs.sqlite3"); },
+               "warning: prefs: prefs.sqlite3 is unreadable (", "prefs.sqlite3.corrupt", -1, 1, -1},
+        // The saved copy wins over the file.
+        Damage{
+            "FoundItems", [](auto& game) { damage_file(game / "Json Files" / "GameData.txt"); },
+            "JsonFiles_Data: GameData.txt does not match the last saved game; restored from the saved copy",
+            "", 1, 1, 1},
+        Damage{"TerrainChunk",
+               [](auto& game) {
+                 PreferenceStore store(game / PreferenceStore::kFileName);
+                 std::string b = store.blob(BlobTable::Chunks, "chunk_6_2_6.vox").value_or("");
+                 damage_middle(b);
+                 store.put_blob(BlobTable::Chunks, "chunk_6_2_6.vox", b);
+               },
+               "warning: terrain: skipped stored chunk chunk_6_2_6.vox (", "", 1, 1, 0}),
     [](const testing::TestParamInfo<Damage>& i) { return std::string(i.param.name); });
 
 }  // namespace

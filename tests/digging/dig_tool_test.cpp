@@ -88,7 +88,7 @@ TEST(DigTool, PersistKeyWinsOverDeleteKeyInTheSameFrame) {
   s.hover_blade(0.3f);
   s.tool->editAsynchronously = false;
   s.tool->DigGround();
-  const std::filesystem::path folder = s.service->persist_dir();
+  auto& store = dd::PreferenceStore::of(*te);
   auto& input = dd::Input::of(*te);
   {
     dd::LogCapture log;
@@ -97,15 +97,15 @@ TEST(DigTool, PersistKeyWinsOverDeleteKeyInTheSameFrame) {
     te->run_frame();
     EXPECT_EQ(log.lines(), std::vector<std::string>{"Persisted all modified chunks"});
   }
-  ASSERT_TRUE(std::filesystem::exists(folder));
-  EXPECT_FALSE(std::filesystem::is_empty(folder));
+  EXPECT_EQ(store.pending(), 0u);
+  EXPECT_FALSE(store.blobs(dd::BlobTable::Chunks).empty());
   {
     dd::LogCapture log;
     input.press_key(dd::Key::K);
     te->run_frame();
     EXPECT_EQ(log.lines(), std::vector<std::string>{"Deleted all persisted data"});
   }
-  EXPECT_TRUE(!std::filesystem::exists(folder) || std::filesystem::is_empty(folder));
+  EXPECT_TRUE(store.blobs(dd::BlobTable::Chunks).empty());
 }
 
 // The whole loop: dig mode swings again and again while ground is in reach, each swing pays the

@@ -95,7 +95,9 @@ struct SellShopRig {
   PreferenceStore& prefs() { return PreferenceStore::of(**te); }
   JsonFiles_Data& store() { return *JsonFiles_Data::instance; }
   int coins() { return Pref::get(prefs(), Pref::CoinCounter); }
+  // The found-items file once the frame's commit, which it follows, is done.
   std::string file() {
+    prefs().commit();
     auto text = store().JsonFile_Read();
     return text ? *text : "<missing>";
   }

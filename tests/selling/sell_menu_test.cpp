@@ -159,27 +159,26 @@ TEST(SellMenu, ABadFoundItemsFileLoadsWhatCanBeUsed) {
   EXPECT_EQ(aside.value_or("<missing>"), original);
 }
 
-// Finds lost with a damaged file can never be sold: a bag that still counted them would stay full for
-// good, so it is brought down to what the list holds. A sound file leaves the bag as it is.
-TEST(SellMenu, ABagThatCountedFindsLostWithADamagedFileIsSettled) {
+// Without a saved copy of the list (a first run of this version, or a damaged store) the found-items
+// file is the truth and the bag holds what it lists: finds lost with a damaged file can never be sold,
+// and a bag that still counted them would stay full for good.
+TEST(SellMenu, WithoutASavedListTheBagHoldsWhatTheFileLists) {
   struct Case {
     const char* what;
     std::string file;
     int fill, expected;
-    const char* warning;  // nullptr: none
   };
   const Case cases[] = {
       {"a repeated name",
        R"({"Items":[{"ItemName":"Bone","Quantity":2,"Price":12},)"
        R"({"ItemName":"Bone","Quantity":5,"Price":12}]})",
-       7, 2, "Sell: 5 finds were lost with the damaged found-items file; the bag holds 2"},
-      {"a file that does not parse", "{\"Items\":[{\"ItemName\":", 4, 0,
-       "Sell: 4 finds were lost with the damaged found-items file; the bag holds 0"},
+       7, 2},
+      {"a file that does not parse", "{\"Items\":[{\"ItemName\":", 4, 0},
       {"a negative quantity, the bag already right",
        R"({"Items":[{"ItemName":"Skull","Quantity":-4,"Price":25},)"
        R"({"ItemName":"Bone","Quantity":3,"Price":12}]})",
-       3, 3, nullptr},
-      {"a sound file", R"({"Items":[{"ItemName":"Bone","Quantity":1,"Price":12}]})", 4, 4, nullptr},
+       3, 3},
+      {"a sound file", R"({"Items":[{"ItemName":"Bone","Quantity":1,"Price":12}]})", 4, 1},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -192,11 +191,9 @@ TEST(SellMenu, ABagThatCountedFindsLostWithADamagedFileIsSettled) {
     EXPECT_EQ(rig.bag->detect->FillBag(), c.expected);
     EXPECT_EQ(Pref::get(rig.prefs(), Pref::BagFill), c.expected);
     EXPECT_EQ(rig.bag->info->text, std::to_string(c.expected) + " / 5");
-    const bool warned = log.any_contains("finds were lost");
-    EXPECT_EQ(warned, c.warning != nullptr);
-    if (c.warning) {
-      EXPECT_TRUE(log.has_warning(c.warning));
-    }
+    EXPECT_EQ(log.has_line("JsonFiles_Data: the bag holds the " + std::to_string(c.expected) +
+                           " finds that GameData.txt lists"),
+              c.fill != c.expected);
   }
 }
 

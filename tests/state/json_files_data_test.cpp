@@ -26,7 +26,11 @@ struct StoreRun {
   JsonFiles_Data& store() { return *JsonFiles_Data::instance; }
   fs::path folder() const { return t.data->path() / "Json Files"; }
   fs::path file() const { return folder() / "GameData.txt"; }
-  std::string bytes() const { return dd::read_file(file()).value_or("<missing>"); }
+  // What the file holds once the frame's commit, which it follows, is done.
+  std::string bytes() {
+    t->run_frame();
+    return dd::read_file(file()).value_or("<missing>");
+  }
   TestEngine t;
 };
 
@@ -214,7 +218,9 @@ TEST(JsonFiles_Data, BadRecordsAreDroppedWithWarningsAndTheOriginalKept) {
             }));
   EXPECT_EQ(run.store()._Data.Items, (std::vector<Item_Data>{{"A", 2, 4}, {"C", 1, 6}}));
   EXPECT_EQ(dd::read_file(run.folder() / "GameData.txt.corrupt"), original);
-  EXPECT_EQ(run.bytes(), original) << "the file itself changes only at the next save";
+  EXPECT_EQ(run.bytes(),
+            R"({"Items":[{"ItemName":"A","Quantity":2,"Price":4},{"ItemName":"C","Quantity":1,"Price":6}]})")
+      << "the kept list replaces the file once it is saved";
 }
 
 TEST(JsonFiles_Data, FullDiskKeepsTheOldFileAndTheNextSaveTriesAgain) {
@@ -226,15 +232,44 @@ TEST(JsonFiles_Data, FullDiskKeepsTheOldFileAndTheNextSaveTriesAgain) {
   dd::set_simulated_disk_full(true);
   s.SetData({"B", 1, 2}, -1);
   s.SetData({"C", 1, 3}, -1);
+  run.t->run_frames(3);
   dd::set_simulated_disk_full(false);
-  EXPECT_EQ(run.bytes(), before);
+  EXPECT_EQ(dd::read_file(run.file()), before) << "the file follows only what was committed";
   EXPECT_EQ(s._Data.Items.size(), 3u);
   ASSERT_EQ(log.warnings().size(), 1u);
-  EXPECT_EQ(log.warnings()[0].rfind("JsonFiles_Data: cannot save GameData.txt (cannot write ", 0), 0u)
-      << log.warnings()[0];
-  s.SavejasonData();
-  EXPECT_TRUE(log.has_line("JsonFiles_Data: GameData.txt saved again"));
+  EXPECT_EQ(log.warnings()[0].rfind("prefs: cannot save preferences to ", 0), 0u) << log.warnings()[0];
   EXPECT_EQ(DataClass_FromJson(run.bytes()).data->Items.size(), 3u);
+  EXPECT_TRUE(log.has_line("prefs: preferences saved again"));
+}
+
+// The found-items list is committed with the preferences; the file follows that copy.
+TEST(JsonFiles_Data, TheSavedCopyWinsOverAFileThatDisagrees) {
+  auto dir = std::make_shared<TempDir>();
+  {
+    StoreRun run(dir);
+    run.store().SetData({"Gem", 2, 9}, -1);
+    EXPECT_EQ(run.bytes(), R"({"Items":[{"ItemName":"Gem","Quantity":2,"Price":9}]})");
+  }
+  // As a kill between a commit and the file's replacement leaves it: the file one change behind.
+  write_raw(dir->path() / "Json Files" / "GameData.txt", R"({"Items":[]})");
+  {
+    dd::LogCapture log;
+    StoreRun run(dir);
+    EXPECT_EQ(run.store()._Data.Items, (std::vector<Item_Data>{{"Gem", 2, 9}}));
+    EXPECT_EQ(log.lines(),
+              std::vector<std::string>{"JsonFiles_Data: GameData.txt does not match the last saved "
+                                       "game; restored from the saved copy"});
+    EXPECT_EQ(dd::read_file(run.file()), R"({"Items":[{"ItemName":"Gem","Quantity":2,"Price":9}]})");
+  }
+  // Without a saved copy (a store of an earlier version, or a damaged one) the file wins and the bag
+  // holds what it lists.
+  fs::remove(dir->path() / dd::PreferenceStore::kFileName);
+  write_raw(
+      dir->path() / "Json Files" / "GameData.txt",
+      R"({"Items":[{"ItemName":"Gem","Quantity":2,"Price":9},{"ItemName":"Bone","Quantity":3,"Price":1}]})");
+  StoreRun run(dir);
+  EXPECT_EQ(run.store()._Data.Items.size(), 2u);
+  EXPECT_EQ(dd::PreferenceStore::of(*run.t).get_int("BagFill"), 5);
 }
 
 TEST(JsonFiles_Data, UnusableDataFolderKeepsTheListInMemory) {

@@ -4,10 +4,12 @@
 
 #include <cmath>
 #include <limits>
+#include <map>
 #include <thread>
 
 #include "platform/base/log.hpp"
 #include "platform/files/files.hpp"
+#include "platform/prefs/preference_store.hpp"
 #include "platform/terrain/chunk_file.hpp"
 #include "tests/platform/terrain/terrain_test_support.hpp"
 
@@ -16,6 +18,10 @@ namespace {
 
 // Flat ground at y = 8 over a 16 m cube of 2x2x2 chunks; (8, 8, 8) is the corner all chunks share.
 constexpr glm::vec3 kCorner(8.0f, 8.0f, 8.0f);
+
+std::map<std::string, std::string> stored_chunks(test::TestEngine& t) {
+  return PreferenceStore::of(*t).blobs(BlobTable::Chunks);
+}
 
 bool vertex_inside(const TerrainDigService& s, glm::vec3 c, float r) {
   for (auto* ch : s.chunk_objects())
@@ -144,8 +150,8 @@ TEST(TerrainDigService, EditsAreClippedToTheVolume) {
   test::TestEngine t;
   auto* s = test::TerrainScene{}.load(t);
   s->modify({40, 8, 40}, BrushType::Sphere, ActionType::Dig, 0, 1, 3, 8, false, false);  // wholly outside
-  s->persist_all();
-  EXPECT_FALSE(std::filesystem::exists(s->persist_dir()) && !std::filesystem::is_empty(s->persist_dir()));
+  t->run_frame();
+  EXPECT_TRUE(stored_chunks(t).empty());
   // Half outside: the inside part is dug, and a huge brush stays a bounded edit.
   s->modify({0, 8, 0}, BrushType::Sphere, ActionType::Dig, 0, 1, 2, 8, false, false);
   EXPECT_GT(s->distance_at({0.2f, 7, 0.2f}), 0.0f);
@@ -154,29 +160,37 @@ TEST(TerrainDigService, EditsAreClippedToTheVolume) {
   EXPECT_TRUE(s->chunk_objects().empty());  // nothing left to mesh
 }
 
-TEST(TerrainDigService, PersistedDigsComeBackWhenTheSceneLoadsAgain) {
+TEST(TerrainDigService, DigsGoIntoTheFramesCommitAndComeBackWhenTheSceneLoadsAgain) {
   auto dir = std::make_shared<test::TempDir>();
   {
     test::TestEngine t(dir);
     auto* s = test::TerrainScene{}.load(t);
+    t->run_frame();
+    EXPECT_TRUE(stored_chunks(t).empty()) << "a fresh terrain stores nothing";
     test::dig(*s, kCorner, 1.5f);
     s->modify_queued({3, 8, 3}, BrushType::Sphere, ActionType::Dig, 0, 1, 1, 8, false, false);
-    s->persist_all();  // finishes the queued dig first
-    size_t files = 0;
-    for (auto& e : std::filesystem::directory_iterator(s->persist_dir())) {
-      ++files;
-      EXPECT_LE(std::filesystem::file_size(e.path()), 8u * 1024u);  // one dug chunk in at most 8 KiB
-    }
-    EXPECT_EQ(files, 8u);  // the corner dig touches all eight chunks
-  }
+    t->run_frame();  // the frame's commit: the immediate dig now, the queued one once it is done
+    s->finish_pending();
+    t->run_frame();
+    auto stored = stored_chunks(t);
+    EXPECT_EQ(stored.size(), 8u);  // the corner dig touches all eight chunks
+    for (auto& [name, bytes] : stored) EXPECT_LE(bytes.size(), 8u * 1024u) << name;  // at most 8 KiB each
+  }  // no quit: the commits alone keep it
   {
     test::TestEngine t(dir);
     auto* s = test::TerrainScene{}.load(t);
     EXPECT_GT(s->distance_at(kCorner - glm::vec3(0, 1.2f, 0)), 0.0f);
     EXPECT_GT(s->distance_at({3, 7.3f, 3}), 0.0f);
     EXPECT_TRUE(vertex_inside(*s, kCorner - glm::vec3(0, 1.5f, 0), 0.1f));
+    // Loaded chunks are not dirty: only a chunk dug again is written again.
+    auto& store = PreferenceStore::of(*t);
+    t->run_frame();
+    EXPECT_EQ(store.last_commit_writes(), 0u);
+    test::dig(*s, {4, 7, 12}, 0.5f);  // inside chunk 0_0_1 only
+    t->run_frame();
+    EXPECT_EQ(store.last_commit_writes(), 1u);
     s->delete_all_persisted_data();
-    EXPECT_FALSE(std::filesystem::exists(s->persist_dir()));
+    EXPECT_TRUE(stored_chunks(t).empty());
     EXPECT_GT(s->distance_at(kCorner - glm::vec3(0, 1.2f, 0)), 0.0f);  // the terrain in play stays dug
   }
   {
@@ -186,87 +200,121 @@ TEST(TerrainDigService, PersistedDigsComeBackWhenTheSceneLoadsAgain) {
   }
 }
 
-TEST(TerrainDigService, BadChunkFilesAreSkippedWithAWarning) {
-  auto dir = std::make_shared<test::TempDir>();
-  {
+// Two dug chunks stored by one run: 0_0_0 (the victim of each case) and 1_0_0.
+struct TwoDugChunks {
+  std::shared_ptr<test::TempDir> dir = std::make_shared<test::TempDir>();
+  std::string victim, good;
+  TwoDugChunks() {
     test::TestEngine t(dir);
     auto* s = test::TerrainScene{}.load(t);
     test::dig(*s, {4, 8, 4}, 1.0f);   // chunk 0_0_0 only
     test::dig(*s, {12, 8, 4}, 1.0f);  // chunk 1_0_0 only
-    s->persist_all();
+    t->run_frame();
+    auto stored = stored_chunks(t);
+    victim = stored.at("chunk_0_0_0.vox");
+    good = stored.at("chunk_1_0_0.vox");
   }
-  auto folder = dir->path() / "terrain";
-  auto good = *read_file(folder / "chunk_1_0_0.vox");
-  auto victim = folder / "chunk_0_0_0.vox";
-  auto original = *read_file(victim);
-  struct Case {
-    const char* what;
-    std::function<void()> damage;
-    const char* warning;
-  } cases[] = {
-      {"truncated", [&] { write_file_atomic(victim, original.substr(0, original.size() - 7)); },
-       "terrain: skipped chunk file chunk_0_0_0.vox (truncated); that chunk stays undug"},
-      {"short header", [&] { write_file_atomic(victim, original.substr(0, 20)); },
-       "terrain: skipped chunk file chunk_0_0_0.vox (truncated); that chunk stays undug"},
-      {"checksum",
-       [&] {
-         auto b = original;
-         b[b.size() - 3] ^= 0x40;
-         write_file_atomic(victim, b);
-       },
-       "terrain: skipped chunk file chunk_0_0_0.vox (wrong checksum); that chunk stays undug"},
-      {"version",
-       [&] {
-         auto b = original;
-         b[4] = 9;
-         write_file_atomic(victim, b);
-       },
-       "terrain: skipped chunk file chunk_0_0_0.vox (unsupported format version 9); that chunk stays undug"},
-      {"coordinates", [&] { write_file_atomic(victim, good); },
-       "terrain: skipped chunk file chunk_0_0_0.vox (wrong chunk coordinates); that chunk stays undug"},
-      {"outside the volume", [&] { write_file_atomic(folder / "chunk_5_0_0.vox", original); },
-       "terrain: skipped chunk file chunk_5_0_0.vox (wrong chunk coordinates); that chunk stays undug"},
-      {"absurd payload size",
-       [&] {
-         auto b = original;
-         b[35] = 0x7f;
-         write_file_atomic(victim, b);
-       },
-       "terrain: skipped chunk file chunk_0_0_0.vox (absurd size); that chunk stays undug"},
-      {"absurd file size",
-       [&] { write_file_atomic(victim, original + std::string(kChunkFileMaxBytes, 'x')); },
-       "terrain: skipped chunk file chunk_0_0_0.vox (absurd size); that chunk stays undug"},
-  };
-  for (auto& c : cases) {
+};
+
+struct ChunkDamage {
+  const char* what;
+  std::function<void(std::string& bytes, const std::string& good)> damage;
+  const char* why;
+  const char* name = "chunk_0_0_0.vox";
+};
+const ChunkDamage kChunkDamage[] = {
+    {"truncated", [](std::string& b, auto&) { b.resize(b.size() - 7); }, "truncated"},
+    {"short header", [](std::string& b, auto&) { b.resize(20); }, "truncated"},
+    {"checksum", [](std::string& b, auto&) { b[b.size() - 3] ^= 0x40; }, "wrong checksum"},
+    {"version", [](std::string& b, auto&) { b[4] = 9; }, "unsupported format version 9"},
+    {"coordinates", [](std::string& b, const std::string& good) { b = good; }, "wrong chunk coordinates"},
+    {"outside the volume", [](std::string&, auto&) {}, "wrong chunk coordinates", "chunk_5_0_0.vox"},
+    {"absurd payload size", [](std::string& b, auto&) { b[35] = 0x7f; }, "absurd size"},
+    {"absurd size", [](std::string& b, auto&) { b += std::string(kChunkFileMaxBytes, 'x'); }, "absurd size"},
+};
+
+TEST(TerrainDigService, BadStoredChunksAreSkippedWithAWarning) {
+  TwoDugChunks two;
+  for (auto& c : kChunkDamage) {
     SCOPED_TRACE(c.what);
-    write_file_atomic(victim, original);
-    std::filesystem::remove(folder / "chunk_5_0_0.vox");
-    c.damage();
-    test::TestEngine t(dir);
+    {
+      PreferenceStore store(two.dir->path() / PreferenceStore::kFileName);
+      store.clear_blobs(BlobTable::Chunks);
+      std::string bytes = two.victim;
+      c.damage(bytes, two.good);
+      if (std::string(c.name) != "chunk_0_0_0.vox")
+        store.put_blob(BlobTable::Chunks, "chunk_0_0_0.vox", two.victim);
+      store.put_blob(BlobTable::Chunks, c.name, bytes);
+      store.put_blob(BlobTable::Chunks, "chunk_1_0_0.vox", two.good);
+      ASSERT_TRUE(store.commit());
+    }
+    test::TestEngine t(two.dir);
     LogCapture log;
     auto* s = test::TerrainScene{}.load(t);
-    EXPECT_EQ(log.warnings(), std::vector<std::string>{c.warning});
+    EXPECT_EQ(log.warnings(),
+              std::vector<std::string>{"terrain: skipped stored chunk " + std::string(c.name) + " (" + c.why +
+                                       "); that chunk stays undug"});
     bool victim_bad = std::string(c.what) != "outside the volume";
-    EXPECT_EQ(s->distance_at({4, 7.5f, 4}) < 0.0f, victim_bad);  // undug only when its file was bad
+    EXPECT_EQ(s->distance_at({4, 7.5f, 4}) < 0.0f, victim_bad);  // undug only when its bytes were bad
     EXPECT_GT(s->distance_at({12, 7.5f, 4}), 0.0f);              // the good chunk came back dug
   }
 }
 
-TEST(TerrainDigService, PersistOnAFullDiskWarnsAndKeepsTheOldFiles) {
+TEST(TerrainDigService, ChunkFilesOfEarlierVersionsMoveIntoTheStoreOnce) {
+  TwoDugChunks two;
+  // An earlier version's data folder: a file a chunk, in the same format, and no stored rows.
+  auto folder = two.dir->path() / "terrain";
+  ASSERT_TRUE(ensure_dir(folder));
+  ASSERT_TRUE(write_file_atomic(folder / "chunk_0_0_0.vox", two.victim));
+  ASSERT_TRUE(write_file_atomic(folder / "chunk_1_0_0.vox", two.good));
+  ASSERT_TRUE(write_file_atomic(folder / "chunk_0_0_1.vox", two.victim));
+  {
+    PreferenceStore store(two.dir->path() / PreferenceStore::kFileName);
+    store.clear_blobs(BlobTable::Chunks);
+    ASSERT_TRUE(store.commit());
+  }
+  {
+    test::TestEngine t(two.dir);
+    LogCapture log;
+    auto* s = test::TerrainScene{}.load(t);
+    EXPECT_EQ(log.warnings(), std::vector<std::string>{"terrain: skipped chunk file chunk_0_0_1.vox (wrong "
+                                                       "chunk coordinates); that chunk stays undug"});
+    EXPECT_GT(s->distance_at({4, 7.5f, 4}), 0.0f);
+    t->run_frame();
+    EXPECT_EQ(stored_chunks(t).size(), 2u);
+    EXPECT_FALSE(std::filesystem::exists(folder / "chunk_0_0_0.vox"));
+    EXPECT_FALSE(std::filesystem::exists(folder / "chunk_1_0_0.vox"));
+    EXPECT_TRUE(std::filesystem::exists(folder / "chunk_0_0_1.vox")) << "a bad file is left as it was";
+  }
+  // A stored chunk wins over a file that a kill left behind after its commit.
+  ASSERT_TRUE(write_file_atomic(folder / "chunk_1_0_0.vox", two.victim));  // wrong coordinates if read
+  test::TestEngine t(two.dir);
+  LogCapture log;
+  auto* s = test::TerrainScene{}.load(t);
+  EXPECT_GT(s->distance_at({12, 7.5f, 4}), 0.0f);
+  t->run_frame();
+  EXPECT_FALSE(std::filesystem::exists(folder / "chunk_1_0_0.vox"));
+}
+
+TEST(TerrainDigService, AFailedCommitKeepsTheDigsStagedForTheNextOne) {
   auto dir = std::make_shared<test::TempDir>();
+  {
+    test::TestEngine t(dir);
+    auto* s = test::TerrainScene{}.load(t);
+    test::dig(*s, {4, 8, 4}, 1.0f);
+    set_simulated_disk_full(true);
+    LogCapture log;
+    s->persist_all();
+    t->run_frame();
+    set_simulated_disk_full(false);
+    ASSERT_EQ(log.warnings().size(), 1u);
+    EXPECT_EQ(log.warnings()[0].rfind("prefs: cannot save preferences to ", 0), 0u);
+    EXPECT_TRUE(PreferenceStore::of(*t).blob_pending(BlobTable::Chunks, "chunk_0_0_0.vox"));
+    t->run_frame();
+  }
   test::TestEngine t(dir);
   auto* s = test::TerrainScene{}.load(t);
-  test::dig(*s, {4, 8, 4}, 1.0f);
-  s->persist_all();
-  auto before = *read_file(s->persist_dir() / "chunk_0_0_0.vox");
-  test::dig(*s, {4.5f, 8, 4}, 1.0f);
-  set_simulated_disk_full(true);
-  LogCapture log;
-  s->persist_all();
-  set_simulated_disk_full(false);
-  ASSERT_EQ(log.warnings().size(), 1u);
-  EXPECT_EQ(log.warnings()[0].rfind("terrain: cannot persist chunk chunk_0_0_0.vox: ", 0), 0u);
-  EXPECT_EQ(*read_file(s->persist_dir() / "chunk_0_0_0.vox"), before);
+  EXPECT_GT(s->distance_at({4, 7.5f, 4}), 0.0f);
 }
 
 TEST(TerrainDigService, AdoptsATerrainPreparedDuringTheSceneLoad) {
