@@ -39,8 +39,25 @@ std::string DigItems::text_form() const {
   return object().name + " (DigItems)";
 }
 
+bool DigItems::in_open_air() const {
+  auto* ground = engine().find_component<dd::TerrainDigService>();
+  return !ground || ground->distance_at(test_centre()) > 0.0f;
+}
+
 void DigItems::on_frame() {
   if (isOtherItem || isExposed) return;
+  if (restoredFree) {
+    // Stored as lying free: freed only over open air. Where ground still holds it (its dig was never
+    // kept, or the value is wrong) a body under physics would fall through it and out of the world:
+    // it stays held and counts as reached until its test finds it free.
+    restoredFree = false;
+    if (covered_test_free() && in_open_air()) {
+      set_kinematic(false);
+      isGrabable = true;
+    } else {
+      store_phase(kReached);
+    }
+  }
   if (!isAppear) {
     // Reached when the dug surface passes through the test volume, or when one dig swallowed the
     // volume whole (it then lies in dug-out air; natural air reaches nothing). Exposed a frame later.
@@ -66,10 +83,12 @@ void DigItems::SetData(int id, int val) {
   rb = get_component<dd::RigidBody>();
   switch (val) {
     case kExposed:
+      // Held until the first frame has seen what lies around it.
       set_model_active(true);
       enable_collider();
-      set_kinematic(false);
-      isGrabable = true;
+      set_kinematic(true);
+      isGrabable = false;
+      restoredFree = true;
       break;
     case kReached:
       set_model_active(true);

@@ -75,9 +75,11 @@ class DigItems : public dd::Component {
   void set_model_active(bool on) const;
   void enable_collider() const;
   void set_kinematic(bool on);
+  bool in_open_air() const;
 
   bool isAppear = false;
   bool isExposed = false;
+  bool restoredFree = false;  // restored as exposed; the first frame decides whether it may fall
   dd::Ref<dd::RigidBody> rb;
   dd::Ref<dd::TerrainDigService> ground_;
   bool ground_looked_up_ = false;

@@ -90,15 +90,19 @@ TEST(DigItemsOnTerrain, RestoredPhasesMeetTheGroundAgain) {
   prefs.set_int("Item0", DigItems::kReached);
   prefs.set_int("Item1", DigItems::kExposed);
   prefs.set_int("Item2", DigItems::kExposed);
+  prefs.set_int("Item3", DigItems::kExposed);
   std::vector<DigItems*> items;
   TerrainDigService* ground = load_dug_scene(te, "Restore", [&](Scene& s) {
     // 0: reached, the surface still through it. 1: exposed, resting on the ground with a test sphere
     // that stays clear of it. 2: exposed, but the dug ground was not kept: the surface crosses it.
+    // 3: exposed, but deep in ground that was never dug (its test volume free inside it).
     items.push_back(make_item(s, {.name = "Jar", .position = {4, kGroundY + 0.2f, 4}, .check_radius = 0.5f}));
     items.push_back(
         make_item(s, {.name = "Coin", .position = {12, kGroundY + 0.4f, 4}, .check_radius = 0.2f}));
     items.push_back(
         make_item(s, {.name = "Ring", .position = {4, kGroundY + 0.1f, 12}, .check_radius = 0.5f}));
+    items.push_back(
+        make_item(s, {.name = "Bone", .position = {12, kGroundY - 3.0f, 12}, .check_radius = 0.5f}));
     auto* manager = s.create("Registry")->add_component<DigItemManager>();
     for (DigItems* it : items) manager->_items.emplace_back(it);
   });
@@ -113,13 +117,21 @@ TEST(DigItemsOnTerrain, RestoredPhasesMeetTheGroundAgain) {
   EXPECT_FALSE(items[1]->appeared());
   EXPECT_TRUE(items[1]->isGrabable);
   EXPECT_EQ(prefs.get_int("Item1"), DigItems::kExposed);
-  EXPECT_TRUE(items[2]->isGrabable);  // still grabbable and free from the restore
-  EXPECT_FALSE(items[2]->get_component<RigidBody>()->is_kinematic());
-  EXPECT_EQ(prefs.get_int("Item2"), DigItems::kReached);
+  // Ground still holds the two others: freed, they would fall through it and out of the world.
+  // They are held where they are, stored as reached, and freed when their test finds them free.
+  for (int i : {2, 3}) {
+    SCOPED_TRACE(i);
+    EXPECT_FALSE(items[i]->isGrabable);
+    EXPECT_TRUE(items[i]->get_component<RigidBody>()->is_kinematic());
+    EXPECT_EQ(prefs.get_int("Item" + std::to_string(i)), DigItems::kReached);
+  }
+  EXPECT_FLOAT_EQ(items[3]->transform().position().y, kGroundY - 3.0f);
 
   dig(*ground, {4, kGroundY, 12}, 2.0f);
   te->run_frame();
   EXPECT_TRUE(items[2]->exposed());
+  EXPECT_TRUE(items[2]->isGrabable);
+  EXPECT_FALSE(items[2]->get_component<RigidBody>()->is_kinematic());
   EXPECT_EQ(prefs.get_int("Item2"), DigItems::kExposed);
 }
 
