@@ -301,20 +301,17 @@ void BM_TerrainMemory(benchmark::State& state) {
       ++mixed;
       mixed_bytes += ch.memory_bytes();
     }
-  size_t mesh_bytes = 0;
+  size_t mesh_bytes = 0, triangles = 0;
   for (auto* c : g.service->chunk_objects()) {
-    const auto& m = *c->mesh();
-    size_t v = m.vertices().size();
-    mesh_bytes += v * (2 * sizeof(glm::vec3) + 5 * sizeof(glm::vec4)) + m.triangles(0).size() * 4;
-    const auto& gr = *c->grid();
-    mesh_bytes += gr.positions.size() * sizeof(glm::vec3) + gr.indices.size() * 4 + gr.cell_start.size() * 4 +
-                  gr.cell_triangles.size() * 4;
+    mesh_bytes += c->mesh()->memory_bytes() + c->grid()->memory_bytes();
+    triangles += c->mesh()->triangle_count();
   }
   state.counters["bytes_per_voxel_mixed"] =
       static_cast<double>(mixed_bytes) / (static_cast<double>(mixed) * kChunkVoxels);
   state.counters["mixed_chunks"] = static_cast<double>(mixed);
   state.counters["voxel_MB"] = static_cast<double>(g.service->voxel_memory_bytes()) / 1e6;
   state.counters["mesh_collider_MB"] = static_cast<double>(mesh_bytes) / 1e6;
+  state.counters["bytes_per_triangle"] = static_cast<double>(mesh_bytes) / static_cast<double>(triangles);
   state.counters["total_MB"] = static_cast<double>(g.service->voxel_memory_bytes() + mesh_bytes) / 1e6;
 }
 BENCHMARK(BM_TerrainMemory)->Iterations(1);

@@ -38,7 +38,7 @@ int read_control_sets(const dd::Mesh& mesh, int material_type, uint32_t vertex,
       return 2;
     default:
       for (int i = 0; i < 3; ++i) sets[i] = channel_at(mesh, i + 1, vertex);
-      sets[3] = vertex < mesh.tangents().size() ? mesh.tangents()[vertex] : glm::vec4(0.0f);
+      sets[3] = mesh.tangent_at(vertex);
       return 4;
   }
 }
@@ -79,19 +79,23 @@ TextureDetector::TextureHit TextureDetector::GetTextureIndex(const dd::RaycastHi
   if (!hit_object) return {};
   if (auto* chunk = hit_object->get_component<dd::TerrainChunk>()) {
     TextureHit out{-1, chunk->terrain()};
-    const auto& mesh = chunk->mesh();
-    if (!mesh || hit.triangle_index < 0) return out;
-    const auto& tris = mesh->triangles(0);
-    const size_t entry = 3 * static_cast<size_t>(hit.triangle_index);
-    if (entry >= tris.size()) return out;
-    std::array<glm::vec4, 4> sets;
-    const int count = read_control_sets(*mesh, chunk->material_type(), tris[entry], sets);
-    out.index = GetMeshTextureIndex(std::span<const glm::vec4>(sets.data(), static_cast<size_t>(count)));
+    if (const auto& mesh = chunk->mesh())
+      out.index = GetChunkTextureIndex(*mesh, chunk->material_type(), hit.triangle_index);
     return out;
   }
   if (auto* terrain = hit_object->get_component<dd::HeightTerrain>())
     return {GetTerrainTextureIndex(hit.point, *terrain), terrain};
   return {};
+}
+
+int TextureDetector::GetChunkTextureIndex(const dd::Mesh& mesh, int material_type, int triangle) {
+  if (triangle < 0) return -1;
+  const auto& tris = mesh.triangles(0);
+  const size_t entry = 3 * static_cast<size_t>(triangle);
+  if (entry >= tris.size()) return -1;
+  std::array<glm::vec4, 4> sets;
+  const int count = read_control_sets(mesh, material_type, tris[entry], sets);
+  return GetMeshTextureIndex(std::span<const glm::vec4>(sets.data(), static_cast<size_t>(count)));
 }
 
 int TextureDetector::GetMeshTextureIndex(std::span<const glm::vec4> sets) {

@@ -13,6 +13,7 @@
 
 namespace dd {
 class HeightTerrain;
+class Mesh;
 class TerrainDigSettings;
 struct RaycastHit;
 }  // namespace dd
@@ -34,6 +35,9 @@ class TextureDetector : public dd::Component {
   static TextureHit GetTextureIndex(const dd::RaycastHit& hit);
   // The strongest of the control sets (4 texture layers each); ties keep the earlier layer.
   static int GetMeshTextureIndex(std::span<const glm::vec4> sets);
+  // The strongest layer at the first corner of triangle `triangle` of a chunk mesh (-1: no such
+  // triangle), read from the channels of the chunk's material type.
+  static int GetChunkTextureIndex(const dd::Mesh& mesh, int material_type, int triangle);
   static int GetTerrainTextureIndex(const glm::vec3& point, const dd::HeightTerrain& terrain);
   static std::vector<float> GetTextureMix(const glm::vec3& point, const dd::HeightTerrain& terrain);
   // The terrain's name for the found layer; "unknown" without a terrain or beyond its layers.

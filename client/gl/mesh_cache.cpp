@@ -1,6 +1,7 @@
 #include "client/gl/mesh_cache.hpp"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace dd::client {
 
@@ -12,6 +13,8 @@ void MeshCache::release(GpuMesh& g) {
   if (g.vao) glDeleteVertexArrays(1, &g.vao);
   if (g.vbo) glDeleteBuffers(1, &g.vbo);
   if (g.ebo) glDeleteBuffers(1, &g.ebo);
+  if (g.vbo_packed) glDeleteBuffers(1, &g.vbo_packed);
+  if (g.vbo_extra) glDeleteBuffers(1, &g.vbo_extra);
   g = GpuMesh{};
 }
 
@@ -40,6 +43,46 @@ void MeshCache::sweep() {
   }
 }
 
+namespace {
+
+// Positions in one buffer, the packed attributes as they are in a second: no per-vertex conversion.
+// Each weight set is bound where the float channel it stands for would be, so the shaders read a
+// packed mesh exactly as a float one.
+void bind_packed(const Mesh& m, GpuMesh& g) {
+  const size_t n = m.vertex_count();
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(glm::vec3)), m.vertices().data(),
+               GL_STATIC_DRAW);
+  glEnableVertexAttribArray(attr::Position);
+  glVertexAttribPointer(attr::Position, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
+  if (!g.vbo_packed) glGenBuffers(1, &g.vbo_packed);
+  glBindBuffer(GL_ARRAY_BUFFER, g.vbo_packed);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(PackedVertex)), m.packed().data(),
+               GL_STATIC_DRAW);
+  const GLsizei stride = sizeof(PackedVertex);
+  auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
+  glEnableVertexAttribArray(attr::Normal);
+  glVertexAttribPointer(attr::Normal, 4, GL_INT_2_10_10_10_REV, GL_TRUE, stride,
+                        at(offsetof(PackedVertex, normal)));
+  glEnableVertexAttribArray(attr::Uv0);
+  glVertexAttribPointer(attr::Uv0, 2, GL_HALF_FLOAT, GL_FALSE, stride, at(offsetof(PackedVertex, uv)));
+  const PackedLayout& layout = m.packed_layout();
+  const GLuint uv_loc[5] = {attr::Uv0, attr::Uv1, attr::Uv2, attr::Uv3, attr::Uv4};
+  auto weights = [&](GLuint loc, int set) {
+    glEnableVertexAttribArray(loc);
+    glVertexAttribPointer(loc, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                          at(offsetof(PackedVertex, weights) + 4 * static_cast<size_t>(set)));
+  };
+  for (int c = 1; c < 5; ++c)
+    if (layout.channel_set[c] >= 0) weights(uv_loc[c], layout.channel_set[c]);
+  if (layout.tangent_set >= 0) weights(attr::Tangent, layout.tangent_set);
+  glEnableVertexAttribArray(attr::Occlusion);
+  glVertexAttribPointer(attr::Occlusion, 1, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+                        at(offsetof(PackedVertex, ao)));
+}
+
+}  // namespace
+
 void MeshCache::upload(const Mesh& m, GpuMesh& g) {
   const size_t n = m.vertex_count();
   // Interleave only what the mesh has; absent attributes read their constant default instead.
@@ -50,15 +93,17 @@ void MeshCache::upload(const Mesh& m, GpuMesh& g) {
     size_t stride_in;
   };
   std::vector<Attrib> attribs;
-  attribs.push_back({attr::Position, 3, &m.vertices()[0].x, 3});
-  if (m.normals().size() == n) attribs.push_back({attr::Normal, 3, &m.normals()[0].x, 3});
-  const GLuint uv_loc[5] = {attr::Uv0, attr::Uv1, attr::Uv2, attr::Uv3, attr::Uv4};
-  for (int c = 0; c < 5; ++c) {
-    const auto& uv = m.uvs(c);
-    if (uv.size() == n && m.uv_dimension(c) > 0)
-      attribs.push_back({uv_loc[c], m.uv_dimension(c), &uv[0].x, 4});
+  if (!m.is_packed()) {
+    attribs.push_back({attr::Position, 3, &m.vertices()[0].x, 3});
+    if (m.normals().size() == n) attribs.push_back({attr::Normal, 3, &m.normals()[0].x, 3});
+    const GLuint uv_loc[5] = {attr::Uv0, attr::Uv1, attr::Uv2, attr::Uv3, attr::Uv4};
+    for (int c = 0; c < 5; ++c) {
+      const auto& uv = m.uvs(c);
+      if (uv.size() == n && m.uv_dimension(c) > 0)
+        attribs.push_back({uv_loc[c], m.uv_dimension(c), &uv[0].x, 4});
+    }
+    if (m.tangents().size() == n) attribs.push_back({attr::Tangent, 4, &m.tangents()[0].x, 4});
   }
-  if (m.tangents().size() == n) attribs.push_back({attr::Tangent, 4, &m.tangents()[0].x, 4});
   if (m.colors().size() == n) attribs.push_back({attr::Color, 4, &m.colors()[0].x, 4});
 
   size_t stride = 0;
@@ -93,16 +138,22 @@ void MeshCache::upload(const Mesh& m, GpuMesh& g) {
   }
   g.bounds_min = lo;
   g.bounds_max = hi;
-  g.has_uv3 = m.uvs(3).size() == n && m.uv_dimension(3) > 0;
+  g.has_uv3 = m.uv_dimension(3) > 0 && (m.is_packed() || m.uvs(3).size() == n);
 
   if (!g.vao) glGenVertexArrays(1, &g.vao);
   if (!g.vbo) glGenBuffers(1, &g.vbo);
   if (!g.ebo) glGenBuffers(1, &g.ebo);
   glBindVertexArray(g.vao);
-  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
-  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)),
-               interleaved.data(), GL_STATIC_DRAW);
-  for (GLuint loc = 0; loc <= attr::Color; ++loc) glDisableVertexAttribArray(loc);
+  for (GLuint loc = 0; loc <= attr::Last; ++loc) glDisableVertexAttribArray(loc);
+  if (m.is_packed()) {
+    bind_packed(m, g);
+    // Vertex colours, if any, come as floats from a buffer of their own.
+    if (!attribs.empty() && !g.vbo_extra) glGenBuffers(1, &g.vbo_extra);
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, m.is_packed() ? g.vbo_extra : g.vbo);
+  if (!attribs.empty() || !m.is_packed())
+    glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(interleaved.size() * sizeof(float)),
+                 interleaved.data(), GL_STATIC_DRAW);
   offset = 0;
   for (auto& a : attribs) {
     glEnableVertexAttribArray(a.location);

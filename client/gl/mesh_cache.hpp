@@ -18,11 +18,13 @@ namespace dd::client {
 // Vertex attribute locations every shader of the renderer uses.
 namespace attr {
 inline constexpr GLuint Position = 0, Normal = 1, Uv0 = 2, Uv1 = 3, Uv2 = 4, Uv3 = 5, Uv4 = 6, Tangent = 7,
-                        Color = 8;
-}
+                        Color = 8, Occlusion = 9;
+inline constexpr GLuint Last = Occlusion;
+}  // namespace attr
 
 struct GpuMesh {
   GLuint vao = 0, vbo = 0, ebo = 0;
+  GLuint vbo_packed = 0, vbo_extra = 0;  // packed meshes: their PackedVertex stream; float colours
   struct Range {
     GLsizei offset = 0, count = 0;  // in indices
   };

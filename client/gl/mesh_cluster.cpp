@@ -45,16 +45,30 @@ std::shared_ptr<Mesh> cluster_mesh(const Mesh& m, float cell, glm::vec3 lo, glm:
     for (size_t r = 0; r < n; ++r) dst[r] /= static_cast<float>(members[r]);
     return dst;
   };
-  std::vector<glm::vec3> normals = average(m.normals(), glm::vec3(0.0f));
+  // A packed mesh's attributes are read out as floats first (the coarse copy is a float mesh).
+  std::vector<glm::vec3> packed_normals;
+  std::vector<glm::vec4> packed_tangents;
+  if (m.is_packed()) {
+    packed_normals.resize(pos.size());
+    packed_tangents.resize(pos.size());
+    for (size_t i = 0; i < pos.size(); ++i) {
+      packed_normals[i] = m.normal_at(i);
+      packed_tangents[i] = m.tangent_at(i);
+    }
+  }
+  std::vector<glm::vec3> normals = average(m.is_packed() ? packed_normals : m.normals(), glm::vec3(0.0f));
   for (glm::vec3& v : normals)
     if (glm::dot(v, v) > 1e-12f) v = glm::normalize(v);
   out->set_vertices(average(pos, glm::vec3(0.0f)));
   out->set_normals(std::move(normals));
-  if (auto t = average(m.tangents(), glm::vec4(0.0f)); !t.empty()) out->set_tangents(std::move(t));
+  if (auto t = average(m.is_packed() ? packed_tangents : m.tangents(), glm::vec4(0.0f)); !t.empty())
+    out->set_tangents(std::move(t));
   if (auto c = average(m.colors(), glm::vec4(0.0f)); !c.empty()) out->colors() = std::move(c);
   for (int ch = 0; ch < Mesh::kChannels; ++ch) {
     if (m.uv_dimension(ch) == 0) continue;
-    std::vector<glm::vec4> uv = average(m.uvs(ch), glm::vec4(0.0f));
+    std::vector<glm::vec4> channel;
+    if (m.is_packed()) m.get_uvs(ch, channel);
+    std::vector<glm::vec4> uv = average(m.is_packed() ? channel : m.uvs(ch), glm::vec4(0.0f));
     if (uv.empty()) continue;
     if (m.uv_dimension(ch) == 2) {
       std::vector<glm::vec2> v2(uv.size());

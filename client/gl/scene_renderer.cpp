@@ -157,8 +157,9 @@ bool SceneRenderer::build_programs() {
 }
 
 void SceneRenderer::set_attribute_defaults() {
-  // What a mesh without the attribute reads: white vertex colours, no texture weights.
+  // What a mesh without the attribute reads: white vertex colours, no texture weights, no occlusion.
   glVertexAttrib4f(attr::Color, 1.0f, 1.0f, 1.0f, 1.0f);
+  glVertexAttrib4f(attr::Occlusion, 1.0f, 1.0f, 1.0f, 1.0f);
   for (GLuint l : {attr::Uv1, attr::Uv2, attr::Uv3, attr::Uv4, attr::Tangent})
     glVertexAttrib4f(l, 0, 0, 0, 0);
 }
@@ -399,7 +400,7 @@ void SceneRenderer::draw_sky(const ViewSetup& v) {
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
   glBindVertexArray(dynamic_vao_);
-  for (GLuint l = 0; l <= attr::Color; ++l) glDisableVertexAttribArray(l);
+  for (GLuint l = 0; l <= attr::Last; ++l) glDisableVertexAttribArray(l);
   glDrawArrays(GL_TRIANGLES, 0, 3);
   ++draws_;
   glDepthMask(GL_TRUE);
@@ -601,7 +602,7 @@ GLsizei SceneRenderer::upload_dynamic(std::initializer_list<int> components) {
                GL_STREAM_DRAW);
   int stride = 0;
   for (int c : components) stride += c;
-  for (GLuint l = 0; l <= attr::Color; ++l) glDisableVertexAttribArray(l);
+  for (GLuint l = 0; l <= attr::Last; ++l) glDisableVertexAttribArray(l);
   GLuint location = 0;
   size_t offset = 0;
   for (int c : components) {

@@ -42,6 +42,7 @@ layout(location = 5) in vec4 a_uv3;
 layout(location = 6) in vec4 a_uv4;
 layout(location = 7) in vec4 a_tangent;
 layout(location = 8) in vec4 a_color;
+layout(location = 9) in float a_ao;  // ambient occlusion: 1 open, 0 shut in
 uniform mat4 u_model;
 uniform mat4 u_view;
 uniform mat4 u_proj;
@@ -57,6 +58,7 @@ out vec4 v_w1;
 out vec4 v_w2;
 out vec4 v_w3;
 out vec4 v_light;
+out float v_ao;
 // The outline mask compares its depth against this pass's with "less or equal": both compute the
 // position by the same steps so the depths match exactly.
 invariant gl_Position;
@@ -73,6 +75,7 @@ void main() {
   v_world = w.xyz;
   v_normal = u_normal_mat * a_normal;
   v_color = a_color;
+  v_ao = a_ao;
   v_w0 = pick(u_weight_src.x);
   v_w1 = pick(u_weight_src.y);
   v_w2 = pick(u_weight_src.z);
@@ -93,6 +96,7 @@ in vec4 v_w1;
 in vec4 v_w2;
 in vec4 v_w3;
 in vec4 v_light;
+in float v_ao;
 uniform int u_mode;  // 0 standard, 1 unlit, 2 terrain
 uniform vec4 u_color;
 uniform float u_gloss;
@@ -187,7 +191,8 @@ void main() {
     float ndl = max(dot(n, u_sun_dir), 0.0);
     float sun = ndl > 0.0 ? sun_visibility() * ndl : 0.0;
     float up = n.y * 0.5 + 0.5;
-    vec3 ambient = mix(u_ground, mix(u_sky_horizon, u_sky_zenith, 0.5) * 0.75, up);
+    // Occlusion shades the light from the sky; the sun's share is left to the sun's own angle.
+    vec3 ambient = mix(u_ground, mix(u_sky_horizon, u_sky_zenith, 0.5) * 0.75, up) * clamp(v_ao, 0.0, 1.0);
     float shine = pow(max(dot(n, normalize(u_sun_dir + view)), 0.0), 8.0 + 88.0 * u_gloss);
     vec3 spec_tint = mix(vec3(1.0), base.rgb * 1.6, u_metal);
     float spec = shine * (u_gloss * 0.5 + u_metal * 1.2);

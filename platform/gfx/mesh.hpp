@@ -1,6 +1,9 @@
 #pragma once
 // Mesh: geometry as data (no drawing): vertices, normals, tangents, texture-coordinate channels 0-7
-// (each holding 2-, 3- or 4-component vectors), and submeshes with their triangle lists. Shared between
+// (each holding 2-, 3- or 4-component vectors), and submeshes with their triangle lists. A mesh built
+// in bulk (a terrain chunk) may instead keep everything but its positions as PackedVertex, with a
+// PackedLayout saying which channels its weight bytes stand for; normal_at, uv_at, tangent_at and
+// get_uvs read either kind, while normals(), tangents() and uvs() hold only float data. Shared between
 // renderers and colliders through std::shared_ptr; main thread only once published (the terrain builds
 // chunk meshes on workers and hands them over whole). `version` grows with every change so the window
 // knows when to upload again.
@@ -9,11 +12,22 @@
 #include <string>
 #include <vector>
 
+#include "platform/gfx/packed_vertex.hpp"
+
 namespace dd {
+
+// Which 4-weight set (weights[4s..4s+3] of a PackedVertex) each texture-coordinate channel and the
+// tangent stand for; -1 none. Channel 0 is always the half-float texture coordinates. A tangent
+// without a set is derived from the normal.
+struct PackedLayout {
+  static constexpr int kChannels = 8;
+  int8_t channel_set[kChannels] = {-1, -1, -1, -1, -1, -1, -1, -1};
+  int8_t tangent_set = -1;
+};
 
 class Mesh {
  public:
-  static constexpr int kChannels = 8;
+  static constexpr int kChannels = PackedLayout::kChannels;
 
   std::string name;
 
@@ -48,21 +62,61 @@ class Mesh {
     uv_dim_[channel] = uvs_[channel].empty() ? 0 : dim;
     ++version_;
   }
-  int uv_dimension(int channel) const { return valid(channel) ? uv_dim_[channel] : 0; }
+  int uv_dimension(int channel) const {
+    if (!valid(channel)) return 0;
+    if (is_packed()) return channel == 0 ? 2 : layout_.channel_set[channel] >= 0 ? 4 : 0;
+    return uv_dim_[channel];
+  }
   // Raw channel data as vec4 (unused components 0).
   const std::vector<glm::vec4>& uvs(int channel) const {
     static const std::vector<glm::vec4> empty;
     return valid(channel) ? uvs_[channel] : empty;
   }
-  void get_uvs(int channel, std::vector<glm::vec2>& out) const {
-    out.clear();
-    for (auto& v : uvs(channel)) out.emplace_back(v.x, v.y);
+  void get_uvs(int channel, std::vector<glm::vec2>& out) const { get_uvs_impl(channel, out); }
+  void get_uvs(int channel, std::vector<glm::vec3>& out) const { get_uvs_impl(channel, out); }
+  void get_uvs(int channel, std::vector<glm::vec4>& out) const {
+    if (is_packed()) return get_uvs_impl(channel, out);
+    out = uvs(channel);
   }
-  void get_uvs(int channel, std::vector<glm::vec3>& out) const {
-    out.clear();
-    for (auto& v : uvs(channel)) out.emplace_back(v.x, v.y, v.z);
+
+  // Packed vertices: everything but the positions, which stay in vertices(). Setting them drops the
+  // float normals, tangents and channels (they would describe the same vertices twice).
+  bool is_packed() const { return !packed_.empty(); }
+  const std::vector<PackedVertex>& packed() const { return packed_; }
+  const PackedLayout& packed_layout() const { return layout_; }
+  void set_packed(std::vector<PackedVertex> p, const PackedLayout& layout) {
+    packed_ = std::move(p);
+    layout_ = layout;
+    normals_.clear();
+    tangents_.clear();
+    for (int c = 0; c < kChannels; ++c) uvs_[c].clear(), uv_dim_[c] = 0;
+    ++version_;
   }
-  void get_uvs(int channel, std::vector<glm::vec4>& out) const { out = uvs(channel); }
+
+  // One vertex's attribute, from whichever kind the mesh keeps (zero where it has none).
+  glm::vec3 normal_at(size_t v) const {
+    if (is_packed()) return v < packed_.size() ? packed::unpack_normal(packed_[v].normal) : glm::vec3(0.0f);
+    return v < normals_.size() ? normals_[v] : glm::vec3(0.0f);
+  }
+  glm::vec4 uv_at(int channel, size_t v) const {
+    if (!valid(channel)) return glm::vec4(0.0f);
+    if (!is_packed()) return v < uvs_[channel].size() ? uvs_[channel][v] : glm::vec4(0.0f);
+    if (v >= packed_.size()) return glm::vec4(0.0f);
+    const PackedVertex& p = packed_[v];
+    if (channel == 0) return {packed::from_half(p.uv[0]), packed::from_half(p.uv[1]), 0.0f, 0.0f};
+    return weight_set(p, layout_.channel_set[channel]);
+  }
+  glm::vec4 tangent_at(size_t v) const {
+    if (!is_packed()) return v < tangents_.size() ? tangents_[v] : glm::vec4(0.0f);
+    if (v >= packed_.size()) return glm::vec4(0.0f);
+    if (layout_.tangent_set >= 0) return weight_set(packed_[v], layout_.tangent_set);
+    // Along x, bent into the surface.
+    const glm::vec3 n = packed::unpack_normal(packed_[v].normal);
+    glm::vec3 t = glm::vec3(1, 0, 0) - n * n.x;
+    const float l = glm::dot(t, t);
+    t = l > 1e-8f ? t * (1.0f / std::sqrt(l)) : glm::vec3(0, 0, 1);
+    return glm::vec4(t, 1.0f);
+  }
 
   // Submeshes. A fresh mesh has one (empty) submesh.
   int submesh_count() const { return static_cast<int>(submeshes_.size()); }
@@ -92,6 +146,16 @@ class Mesh {
     return n;
   }
 
+  // The bytes of vertex and triangle data it holds.
+  size_t memory_bytes() const {
+    size_t n = vertices_.size() * sizeof(glm::vec3) + normals_.size() * sizeof(glm::vec3) +
+               (tangents_.size() + colors_.size()) * sizeof(glm::vec4) +
+               packed_.size() * sizeof(PackedVertex);
+    for (const auto& c : uvs_) n += c.size() * sizeof(glm::vec4);
+    for (const auto& s : submeshes_) n += s.size() * sizeof(uint32_t);
+    return n;
+  }
+
   uint64_t version() const { return version_; }
   void touch() { ++version_; }
 
@@ -111,7 +175,24 @@ class Mesh {
     ++version_;
   }
 
+  static glm::vec4 weight_set(const PackedVertex& p, int set) {
+    if (set < 0 || set >= PackedVertex::kWeights / 4) return glm::vec4(0.0f);
+    const uint8_t* w = p.weights + 4 * set;
+    return {packed::from_unorm8(w[0]), packed::from_unorm8(w[1]), packed::from_unorm8(w[2]),
+            packed::from_unorm8(w[3])};
+  }
+  template <class V>
+  void get_uvs_impl(int channel, std::vector<V>& out) const {
+    out.clear();
+    const size_t n = is_packed() ? packed_.size() : uvs(channel).size();
+    if (uv_dimension(channel) == 0) return;
+    out.reserve(n);
+    for (size_t i = 0; i < n; ++i) out.push_back(V(uv_at(channel, i)));
+  }
+
   std::vector<glm::vec3> vertices_, normals_;
+  std::vector<PackedVertex> packed_;
+  PackedLayout layout_;
   std::vector<glm::vec4> tangents_, colors_;
   std::vector<glm::vec4> uvs_[kChannels];
   int uv_dim_[kChannels] = {};

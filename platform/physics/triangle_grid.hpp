@@ -21,6 +21,11 @@ struct TriangleGrid {
   glm::vec3 bounds_min{0.0f}, bounds_max{0.0f};  // of the positions
 
   size_t triangle_count() const { return indices.size() / 3; }
+  // The bytes of the tables it holds.
+  size_t memory_bytes() const {
+    return positions.size() * sizeof(glm::vec3) +
+           (indices.size() + cell_start.size() + cell_triangles.size()) * sizeof(uint32_t);
+  }
   int cell_index(int x, int y, int z) const { return x + dims.x * (y + dims.y * z); }
 
   // Buckets an arbitrary mesh into cells of `cell_size` (a triangle goes into every cell its box touches).

@@ -28,8 +28,7 @@ std::vector<float> read_vertex_weights(const Mesh& mesh, int material_type, uint
   WeightChannels wc = weight_channels(material_type);
   std::vector<float> out;
   for (int i = 0; i < wc.count; ++i) {
-    const auto& src = wc.uv[i] < 0 ? mesh.tangents() : mesh.uvs(wc.uv[i]);
-    glm::vec4 q = v < src.size() ? src[v] : glm::vec4(0.0f);
+    glm::vec4 q = wc.uv[i] < 0 ? mesh.tangent_at(v) : mesh.uv_at(wc.uv[i], v);
     for (int j = 0; j < 4; ++j) out.push_back(q[j]);
   }
   return out;
@@ -257,57 +256,61 @@ inline uint64_t textures8(const uint8_t* t) {
 ChunkMeshData ChunkMesher::mesh(const PaddedSamples& s, glm::ivec3 chunk, float vs, int material_type) {
   ChunkMeshData out;
   out.chunk = chunk;
-  const int8_t* dist = s.distance.data();
-  const uint8_t* tex = s.texture.data();
-  uint64_t masks[S * S];
+  if (!classify(s.distance.data())) return out;
+  const glm::ivec3 base = chunk * kChunkSize - 1;  // global voxel of padded sample 0
+  place_vertices(s.distance.data(), base, vs);
+  weigh(s.texture.data(), weight_channels(material_type).layers());
+  const uint32_t quads = emit_quads();
+  if (quads == 0) return out;
+  return assemble(chunk, base, vs, material_type, quads);
+}
+
+bool ChunkMesher::classify(const int8_t* dist) {
   uint64_t any_ground = 0, all_ground = ~uint64_t{0};
   for (int r = 0; r < S * S; ++r) {
-    uint64_t m = sign_bits(dist + static_cast<size_t>(r) * S);
-    masks[r] = m;
+    const uint64_t m = sign_bits(dist + static_cast<size_t>(r) * S);
+    masks_[r] = m;
     any_ground |= m;
     all_ground &= m;
   }
-  if (any_ground == 0 || (all_ground & kRowBits) == kRowBits) return out;
+  if (any_ground == 0 || (all_ground & kRowBits) == kRowBits) return false;
 
   // Cells whose corners differ in sign, per (y, z) row; each gets one vertex, so their number sizes
   // every per-vertex array exactly.
-  uint64_t change[C * C];
   size_t nv = 0;
-  int cell_y0 = C, cell_y1 = -1;  // rows of cells with a vertex (every quad lies in them)
+  cell_y0_ = C, cell_y1_ = -1;  // rows of cells with a vertex (every quad lies in them)
   for (int z = 0; z < C; ++z)
     for (int y = 0; y < C; ++y) {
-      uint64_t m00 = masks[y + S * z], m10 = masks[y + 1 + S * z], m01 = masks[y + S * (z + 1)],
-               m11 = masks[y + 1 + S * (z + 1)];
-      uint64_t any = m00 | m10 | m01 | m11, all = m00 & m10 & m01 & m11;
-      uint64_t c = ((any | (any >> 1)) & ~(all & (all >> 1))) & kCellBits;
-      change[y + C * z] = c;
+      const uint64_t m00 = masks_[y + S * z], m10 = masks_[y + 1 + S * z], m01 = masks_[y + S * (z + 1)],
+                     m11 = masks_[y + 1 + S * (z + 1)];
+      const uint64_t any = m00 | m10 | m01 | m11, all = m00 & m10 & m01 & m11;
+      const uint64_t c = ((any | (any >> 1)) & ~(all & (all >> 1))) & kCellBits;
+      change_[y + C * z] = c;
       nv += bit_count(c);
-      if (c) cell_y0 = std::min(cell_y0, y), cell_y1 = std::max(cell_y1, y);
+      if (c) cell_y0_ = std::min(cell_y0_, y), cell_y1_ = std::max(cell_y1_, y);
     }
-  if (nv == 0) return out;
+  vertex_count_ = nv;
+  return nv != 0;
+}
 
-  const WeightChannels wc = weight_channels(material_type);
-  const int layers = wc.layers();
-  // One spare element each: a vertex is written as 4 floats.
-  std::vector<glm::vec3> positions(nv + 1), normals(nv + 1);
-  std::vector<glm::vec4> weights[4];
-  glm::vec4* wp[4] = {};
-  for (int k = 0; k < wc.count; ++k) {
-    weights[k].resize(nv);
-    wp[k] = weights[k].data();
-  }
+void ChunkMesher::place_vertices(const int8_t* dist, glm::ivec3 base, float vs) {
+  const size_t nv = vertex_count_;
+  positions_.resize(nv + 1);  // the spare element: a vertex is written as 4 floats
+  packed_.assign(nv, PackedVertex{});
+  vertex_sample_.resize(nv);
+  vertex_pattern_.resize(nv);
   constexpr int CC = C * C;
   if (cell_vertex_.size() < static_cast<size_t>(CC * C)) cell_vertex_.resize(CC * C);
-  int32_t* vid = cell_vertex_.data();              // vertex of each cell that has one (others are never read)
-  const glm::ivec3 base = chunk * kChunkSize - 1;  // global voxel of padded sample 0
-
+  int32_t* vid = cell_vertex_.data();  // vertex of each cell that has one (others are never read)
+  glm::vec3* pos = positions_.data();
+  PackedVertex* pv = packed_.data();
   uint32_t v = 0;
   for (int z = 0; z < C; ++z) {
     for (int y = 0; y < C; ++y) {
-      uint64_t bits = change[y + C * z];
+      uint64_t bits = change_[y + C * z];
       if (!bits) continue;
-      const uint64_t m00 = masks[y + S * z], m10 = masks[y + 1 + S * z], m01 = masks[y + S * (z + 1)],
-                     m11 = masks[y + 1 + S * (z + 1)];
+      const uint64_t m00 = masks_[y + S * z], m10 = masks_[y + 1 + S * z], m01 = masks_[y + S * (z + 1)],
+                     m11 = masks_[y + 1 + S * (z + 1)];
       const int row = PaddedSamples::index(0, y, z);
       int32_t* row_vid = vid + C * y + CC * z;
       while (bits) {
@@ -315,37 +318,61 @@ ChunkMeshData ChunkMesher::mesh(const PaddedSamples& s, glm::ivec3 chunk, float 
         bits &= bits - 1;
         const int pattern = static_cast<int>(((m00 >> x) & 3) | (((m10 >> x) & 3) << 2) |
                                              (((m01 >> x) & 3) << 4) | (((m11 >> x) & 3) << 6));
-        cell_vertex(dist + row + x, pattern, glm::ivec3(base.x + x, base.y + y, base.z + z), vs,
-                    &positions[v].x, &normals[v].x);
-        // Texture weights: the share of the cell's ground corners per texture. Most cells have one
-        // texture; the weights start at 0, so that case writes a single 1.
-        const uint64_t t8 = textures8(tex + row + x);
-        const uint64_t ground = kGroundBytes.m[pattern];
-        const unsigned t0 =
-            static_cast<unsigned>((t8 >> (8 * __builtin_ctz(static_cast<unsigned>(pattern)))) & 0xff);
-        if (((t8 ^ (t0 * 0x0101010101010101ull)) & ground) == 0) {
-          const int l = std::min<int>(static_cast<int>(t0), layers - 1);
-          wp[l >> 2][v][l & 3] = 1.0f;
-        } else {
-          int count[kMaxTextures] = {};
-          for (unsigned b = static_cast<unsigned>(pattern); b; b &= b - 1)
-            ++count[std::min<int>(static_cast<int>((t8 >> (8 * __builtin_ctz(b))) & 0xff), layers - 1)];
-          const float share = 1.0f / static_cast<float>(kPatterns.solid[pattern]);
-          for (int l = 0; l < layers; ++l)
-            if (count[l]) wp[l >> 2][v][l & 3] = static_cast<float>(count[l]) * share;
-        }
+        alignas(16) float nrm[4];
+        cell_vertex(dist + row + x, pattern, glm::ivec3(base.x + x, base.y + y, base.z + z), vs, &pos[v].x,
+                    nrm);
+        pv[v].normal = packed::pack_normal(glm::vec3(nrm[0], nrm[1], nrm[2]));
+        pv[v].uv[0] = packed::to_half(pos[v].x * 0.5f);
+        pv[v].uv[1] = packed::to_half(pos[v].z * 0.5f);
+        vertex_sample_[v] = static_cast<uint32_t>(row + x);
+        vertex_pattern_[v] = static_cast<uint8_t>(pattern);
         row_vid[x] = static_cast<int32_t>(v);
         ++v;
       }
     }
   }
+}
 
+void ChunkMesher::weigh(const uint8_t* tex, int layers) {
+  // count * 255 / ground corners, rounded, for every count of every number of ground corners.
+  static const struct Shares {
+    uint8_t of[9][9];
+    Shares() {
+      for (int n = 1; n <= 8; ++n)
+        for (int k = 0; k <= n; ++k) of[n][k] = packed::unorm8(static_cast<float>(k) / static_cast<float>(n));
+    }
+  } kShares;
+  PackedVertex* pv = packed_.data();
+  for (size_t v = 0; v < vertex_count_; ++v) {
+    const int pattern = vertex_pattern_[v];
+    const uint64_t t8 = textures8(tex + vertex_sample_[v]);
+    const uint64_t ground = kGroundBytes.m[pattern];
+    const unsigned t0 =
+        static_cast<unsigned>((t8 >> (8 * __builtin_ctz(static_cast<unsigned>(pattern)))) & 0xff);
+    // Most cells have one texture: a single full weight (the rest start at 0).
+    if (((t8 ^ (t0 * 0x0101010101010101ull)) & ground) == 0) {
+      pv[v].weights[std::min<int>(static_cast<int>(t0), layers - 1)] = 255;
+      continue;
+    }
+    int count[kMaxTextures] = {};
+    for (unsigned b = static_cast<unsigned>(pattern); b; b &= b - 1)
+      ++count[std::min<int>(static_cast<int>((t8 >> (8 * __builtin_ctz(b))) & 0xff), layers - 1)];
+    const uint8_t* share = kShares.of[kPatterns.solid[pattern]];
+    for (int l = 0; l < layers; ++l) pv[v].weights[l] = share[count[l]];
+  }
+}
+
+uint32_t ChunkMesher::emit_quads() {
   // Quads: one around every edge whose ends differ in sign and whose first end is one of the chunk's
   // own voxels (padded 1..32), found from the sign rows; the four cells around such an edge all have
   // vertices. A quad lies in at most four grid cells; the scratch is sized for three quads per cell.
+  constexpr int CC = C * C;
   constexpr int kGrid = C / kGridCellVoxels + 1;  // grid cells per axis
+  const size_t nv = vertex_count_;
   // The grid keeps only the layers the surface reaches (a few of a chunk's 17): a small cell table.
-  const int grid_y0 = cell_y0 / kGridCellVoxels, layers_y = cell_y1 / kGridCellVoxels - grid_y0 + 1;
+  grid_y0_ = cell_y0_ / kGridCellVoxels;
+  grid_layers_ = cell_y1_ / kGridCellVoxels - grid_y0_ + 1;
+  const int grid_y0 = grid_y0_, layers_y = grid_layers_;
   const size_t cells = static_cast<size_t>(kGrid) * layers_y * kGrid;
   const uint32_t kStep[3] = {1, kGrid, static_cast<uint32_t>(kGrid * layers_y)};
   constexpr uint64_t kOwn = ((uint64_t{1} << kChunkSize) - 1) << 1;
@@ -359,8 +386,9 @@ ChunkMeshData ChunkMesher::mesh(const PaddedSamples& s, glm::ivec3 chunk, float 
   uint32_t* pp = pair_.data();
   uint32_t* pq = pair_quad_.data();
   uint32_t* per_cell = fill_.data();
+  const int32_t* vid = cell_vertex_.data();
   uint32_t quads = 0;
-  const glm::vec3* pos = positions.data();
+  const glm::vec3* pos = positions_.data();
 
   // `o1`..`o3`: the other three cells around the edge, relative to cell (x, y, z), in winding order
   // for ground at the edge's first end.
@@ -384,13 +412,13 @@ ChunkMeshData ChunkMesher::mesh(const PaddedSamples& s, glm::ivec3 chunk, float 
           static_cast<uint32_t>((x >> 1) + kGrid * ((y >> 1) - grid_y0 + layers_y * (z >> 1)));
       const uint32_t da = (c[kA] & 1) ? 0 : kStep[kA];
       const uint32_t db = (c[kB] & 1) ? 0 : kStep[kB];
-      uint32_t cells[4] = {top, top - da, top - db, top - da - db};
+      uint32_t cells4[4] = {top, top - da, top - db, top - da - db};
       const int n = 1 + (da != 0) + (db != 0) + ((da != 0) & (db != 0));
-      if (n == 2 && da == 0) cells[1] = cells[2];
+      if (n == 2 && da == 0) cells4[1] = cells4[2];
       for (int k = 0; k < n; ++k) {
-        const uint32_t rank = per_cell[cells[k]];
-        per_cell[cells[k]] = rank + 2;
-        pp[k] = cells[k] | (rank << 16);
+        const uint32_t rank = per_cell[cells4[k]];
+        per_cell[cells4[k]] = rank + 2;
+        pp[k] = cells4[k] | (rank << 16);
         pq[k] = quads;
       }
       pp += n;
@@ -400,33 +428,56 @@ ChunkMeshData ChunkMesher::mesh(const PaddedSamples& s, glm::ivec3 chunk, float 
   };
   for (int z = 1; z <= kChunkSize; ++z)
     for (int y = 1; y <= kChunkSize; ++y) {
-      const uint64_t m = masks[y + S * z];
+      const uint64_t m = masks_[y + S * z];
       if (const uint64_t e = (m ^ (m >> 1)) & kOwn) emit.operator()<0>(e, m, y, z, -C, -C - CC, -CC);
-      if (const uint64_t e = (m ^ masks[y + 1 + S * z]) & kOwn)
+      if (const uint64_t e = (m ^ masks_[y + 1 + S * z]) & kOwn)
         emit.operator()<1>(e, m, y, z, -CC, -CC - 1, -1);
-      if (const uint64_t e = (m ^ masks[y + S * (z + 1)]) & kOwn)
+      if (const uint64_t e = (m ^ masks_[y + S * (z + 1)]) & kOwn)
         emit.operator()<2>(e, m, y, z, -1, -C - 1, -C);
     }
-  if (quads == 0) return out;
+  quad_end_ = ip;
+  pair_end_ = pp;
+  return quads;
+}
+
+PackedLayout packed_layout(int material_type) {
+  const WeightChannels wc = weight_channels(material_type);
+  PackedLayout layout;
+  for (int i = 0; i < wc.count; ++i) {
+    if (wc.uv[i] < 0)
+      layout.tangent_set = static_cast<int8_t>(i);
+    else
+      layout.channel_set[wc.uv[i]] = static_cast<int8_t>(i);
+  }
+  return layout;
+}
+
+ChunkMeshData ChunkMesher::assemble(glm::ivec3 chunk, glm::ivec3 base, float vs, int material_type,
+                                    uint32_t quads) {
+  (void)quads;
+  constexpr int kGrid = C / kGridCellVoxels + 1;
+  const size_t nv = vertex_count_;
+  const size_t cells = fill_.size();
+  ChunkMeshData out;
+  out.chunk = chunk;
   glm::vec3 lo_bound, hi_bound;
-  bounds(positions.data(), nv, lo_bound, hi_bound);
-  positions.resize(nv);
-  normals.resize(nv);
+  bounds(positions_.data(), nv, lo_bound, hi_bound);
+  std::vector<glm::vec3> positions(positions_.begin(), positions_.begin() + static_cast<std::ptrdiff_t>(nv));
 
   auto grid = std::make_shared<TriangleGrid>();
   grid->positions = positions;
-  grid->indices.assign(quad_scratch_.data(), ip);
+  grid->indices.assign(quad_scratch_.data(), quad_end_);
   grid->cell_size = vs * kGridCellVoxels;
-  grid->origin = glm::vec3(base + glm::ivec3(0, grid_y0 * kGridCellVoxels, 0)) * vs;
-  grid->dims = glm::ivec3(kGrid, layers_y, kGrid);
+  grid->origin = glm::vec3(base + glm::ivec3(0, grid_y0_ * kGridCellVoxels, 0)) * vs;
+  grid->dims = glm::ivec3(kGrid, grid_layers_, kGrid);
   // Each cell's list starts after those of the cells before it; every entry already knows its place.
   auto& start = grid->cell_start;
   start.resize(cells + 1);
   start[0] = 0;
-  for (size_t i = 0; i < cells; ++i) start[i + 1] = start[i] + per_cell[i];
+  for (size_t i = 0; i < cells; ++i) start[i + 1] = start[i] + fill_[i];
   grid->cell_triangles.resize(start[cells]);
   uint32_t* list = grid->cell_triangles.data();
-  const size_t pairs = static_cast<size_t>(pp - pair_.data());
+  const size_t pairs = static_cast<size_t>(pair_end_ - pair_.data());
   for (size_t i = 0; i < pairs; ++i) {
     const uint32_t k = start[pair_[i] & 0xffff] + (pair_[i] >> 16);
     list[k] = 2 * pair_quad_[i];
@@ -437,27 +488,8 @@ ChunkMeshData ChunkMesher::mesh(const PaddedSamples& s, glm::ivec3 chunk, float 
 
   auto mesh = std::make_shared<Mesh>();
   mesh->name = "Chunk";
-  std::vector<glm::vec4> uv0;
-  uv0.reserve(nv);
-  for (const auto& p : positions) uv0.emplace_back(p.x * 0.5f, p.z * 0.5f, 0, 0);
-  std::vector<glm::vec4> tangents;
-  if (wc.uv[3] < 0 && wc.count == 4) {
-    tangents = std::move(weights[3]);
-  } else {
-    tangents.resize(nv);
-    for (size_t i = 0; i < nv; ++i) {
-      glm::vec3 t = glm::vec3(1, 0, 0) - normals[i] * normals[i].x;
-      float l = glm::dot(t, t);
-      t = l > 1e-8f ? t * (1.0f / std::sqrt(l)) : glm::vec3(0, 0, 1);
-      tangents[i] = glm::vec4(t, 1.0f);
-    }
-  }
-  mesh->adopt_uvs(0, std::move(uv0), 2);
-  for (int i = 0; i < wc.count; ++i)
-    if (wc.uv[i] >= 0) mesh->adopt_uvs(wc.uv[i], std::move(weights[i]), 4);
   mesh->set_vertices(std::move(positions));
-  mesh->set_normals(std::move(normals));
-  mesh->set_tangents(std::move(tangents));
+  mesh->set_packed(std::move(packed_), packed_layout(material_type));
   mesh->set_triangles(std::vector<uint32_t>(grid->indices), 0);
   out.mesh = std::move(mesh);
   out.grid = std::move(grid);

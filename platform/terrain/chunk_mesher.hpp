@@ -2,9 +2,10 @@
 // ChunkMesher: turns one chunk's padded voxel samples into its render mesh and its collision grid.
 // Surface nets with empty-space skipping (sign bits per row; only cells whose corners differ in sign
 // are visited). Vertices on a chunk border are computed from the same samples by both chunks, so the
-// surfaces meet without gaps. Each vertex carries the texture weights of its cell's ground voxels in
-// the texture-coordinate channels that belong to the material type. One mesher per thread (scratch
-// buffers are reused between calls).
+// surfaces meet without gaps. Each vertex is a PackedVertex beside its float position: the normal,
+// texture coordinates, the texture weights of its cell's ground voxels (read back through the
+// texture-coordinate channels that belong to the material type) and its ambient occlusion. One mesher
+// per thread (scratch buffers are reused between calls).
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <memory>
@@ -28,6 +29,8 @@ WeightChannels weight_channels(int material_type);
 
 // Reads the weight of every layer at vertex `v` back from a chunk mesh (layers() values).
 std::vector<float> read_vertex_weights(const Mesh& mesh, int material_type, uint32_t v);
+// The packed layout of a chunk mesh of `material_type`: the weight sets behind each channel.
+PackedLayout packed_layout(int material_type);
 
 struct ChunkMeshData {
   glm::ivec3 chunk{0};
@@ -46,10 +49,41 @@ class ChunkMesher {
   ChunkMeshData mesh(const PaddedSamples& samples, glm::ivec3 chunk, float voxel_size, int material_type);
 
  private:
-  // Scratch reused between calls: the vertex of each cell, the quads' indices, and the grid entries
-  // (cell and place in its list; quad) with the running count per grid cell.
+  static constexpr int kSide = PaddedSamples::kSide;  // samples per axis
+  static constexpr int kCells = kSide - 1;            // cells per axis (chunk-local -1..31)
+
+  // The phases of mesh(), in order; each reads what the ones before it left in the scratch.
+  // Sign rows and the cells whose corners differ in sign; false when the chunk has no surface.
+  bool classify(const int8_t* distance);
+  // One vertex per such cell: its position and normal, its texture coordinates, and where it sits.
+  void place_vertices(const int8_t* distance, glm::ivec3 base, float voxel_size);
+  // Each vertex's texture weights: the share of its cell's ground corners per texture layer.
+  void weigh(const uint8_t* texture, int layers);
+  // Two triangles around every sign-changing edge the chunk owns, and the grid cells they lie in.
+  // Returns the number of quads.
+  uint32_t emit_quads();
+  // The grid and the mesh from the scratch.
+  ChunkMeshData assemble(glm::ivec3 chunk, glm::ivec3 base, float voxel_size, int material_type,
+                         uint32_t quads);
+
+  // Sign bits per sample row (y, z); cells with a vertex per cell row; the rows of cells with one.
+  uint64_t masks_[kSide * kSide];
+  uint64_t change_[kCells * kCells];
+  size_t vertex_count_ = 0;
+  int cell_y0_ = 0, cell_y1_ = 0;
+  // Per vertex: position (one spare element: read as 4 floats), packed attributes, and the sample of
+  // its cell's corner 0 with the cell's sign pattern (what the weights read again).
+  std::vector<glm::vec3> positions_;
+  std::vector<PackedVertex> packed_;
+  std::vector<uint32_t> vertex_sample_;
+  std::vector<uint8_t> vertex_pattern_;
+  // The vertex of each cell, the quads' indices, and the grid entries (cell and place in its list;
+  // quad) with the running count per grid cell.
   std::vector<int32_t> cell_vertex_;
   std::vector<uint32_t> quad_scratch_, pair_, pair_quad_, fill_;
+  uint32_t* quad_end_ = nullptr;
+  uint32_t* pair_end_ = nullptr;
+  int grid_y0_ = 0, grid_layers_ = 0;
 };
 
 }  // namespace dd

@@ -7,6 +7,7 @@
 
 #include "platform/gfx/debug_draw.hpp"
 #include "platform/physics/collider.hpp"
+#include "platform/terrain/terrain_generator.hpp"
 #include "tests/digging/dig_scene.hpp"
 
 namespace {
@@ -77,6 +78,61 @@ TEST(TextureDetector, ChunksReportThePaintedLayerInTheChannelsOfTheirMaterialTyp
     EXPECT_EQ(probe_down(te, {6.0f, 7.0f, 4.0f}),
               type == 1 ? "name: unknown | index: 7" : "name: unknown | index: 13");
   }
+}
+
+// The chunk meshes keep their weights as bytes; on the game's own terrain the probe must still name,
+// for every triangle it can hit, the layer the exact weights of the triangle's first corner give
+// (the share of each texture among its cell's ground corners, ties to the lower layer).
+TEST(TextureDetector, PackedWeightsGiveTheLayerOfTheExactWeightsOnTheGameTerrain) {
+  const dd::GameTerrainLayout layout = dd::game_terrain_layout();
+  auto height = std::make_shared<dd::HeightTerrainData>(dd::generate_game_height_terrain(layout));
+  const dd::TerrainVolumeShape& shape = layout.volume;
+  dd::VoxelVolume volume(shape.chunks, shape.voxel_size);
+  dd::generate_volume(volume, shape, {height, layout.terrain_position, 0.0f});
+  const int layers = dd::weight_channels(shape.material_type).layers();
+  constexpr int S = dd::PaddedSamples::kSide;
+  dd::PaddedSamples samples;
+  size_t checked = 0, mixed = 0;
+  for (const dd::ChunkMeshData& m : dd::mesh_all(volume, shape.material_type)) {
+    ASSERT_TRUE(volume.gather(m.chunk, samples));
+    // Vertices are numbered in cell order (x fastest), one per cell whose corners differ in sign.
+    std::vector<int> exact;
+    for (int z = 0; z + 1 < S; ++z)
+      for (int y = 0; y + 1 < S; ++y)
+        for (int x = 0; x + 1 < S; ++x) {
+          int count[dd::kMaxTextures] = {}, ground = 0;
+          for (int k = 0; k < 8; ++k) {
+            const int i = dd::PaddedSamples::index(x + (k & 1), y + ((k >> 1) & 1), z + (k >> 2));
+            if (samples.distance[static_cast<size_t>(i)] >= 0) continue;
+            ++ground;
+            ++count[std::min<int>(samples.texture[static_cast<size_t>(i)], layers - 1)];
+          }
+          if (ground == 0 || ground == 8) continue;
+          int best = 0;
+          for (int l = 1; l < layers; ++l)
+            if (static_cast<float>(count[l]) / static_cast<float>(ground) >
+                static_cast<float>(count[best]) / static_cast<float>(ground))
+              best = l;
+          mixed += count[best] != ground;
+          exact.push_back(best);
+        }
+    ASSERT_EQ(exact.size(), m.mesh->vertex_count());
+    for (uint32_t v = 0; v < exact.size(); ++v) {
+      std::vector<float> w = dd::read_vertex_weights(*m.mesh, shape.material_type, v);
+      std::vector<glm::vec4> sets(w.size() / 4);
+      for (size_t i = 0; i < w.size(); ++i) sets[i / 4][static_cast<int>(i % 4)] = w[i];
+      ASSERT_EQ(TextureDetector::GetMeshTextureIndex(sets), exact[v])
+          << "chunk " << m.chunk.x << "," << m.chunk.y << "," << m.chunk.z << " vertex " << v;
+      ++checked;
+    }
+    // The probe's own path (it reads whole channels a hit at a time): a spread of triangles.
+    const auto& tris = m.mesh->triangles(0);
+    for (size_t t = 0; t < tris.size() / 3; t += 151)
+      ASSERT_EQ(TextureDetector::GetChunkTextureIndex(*m.mesh, shape.material_type, static_cast<int>(t)),
+                exact[tris[3 * t]]);
+  }
+  EXPECT_GT(checked, 50000u);
+  EXPECT_GT(mixed, 100u);  // the bands between the layers are crossed, not only single-texture cells
 }
 
 TEST(TextureDetector, OtherGroundReportsIndexZeroWithoutATerrain) {

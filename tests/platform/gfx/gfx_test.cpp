@@ -109,3 +109,62 @@ TEST(Primitives, HaveNormalsPerVertexAndOutwardTriangles) {
 
 }  // namespace
 }  // namespace dd
+
+namespace dd {
+namespace {
+
+TEST(PackedVertex, HalvesNormalsAndWeightsSurviveTheirRoundTrip) {
+  struct Case {
+    float in, out;
+  };
+  const Case halves[] = {
+      {0.0f, 0.0f},         {1.0f, 1.0f},          {-2.5f, -2.5f},     {0.1f, 0.0999755859375f},
+      {65504.0f, 65504.0f}, {1e-5f, 1.001358e-5f}, {-6e-8f, -5.96e-8f}};
+  for (const auto& c : halves) EXPECT_NEAR(packed::from_half(packed::to_half(c.in)), c.out, 1e-9f) << c.in;
+  EXPECT_TRUE(std::isinf(packed::from_half(packed::to_half(1e6f))));
+  EXPECT_TRUE(std::isnan(packed::from_half(packed::to_half(std::nanf("")))));
+  // Texture coordinates of the farthest chunk keep a few millimetres.
+  EXPECT_NEAR(packed::from_half(packed::to_half(41.37f)), 41.37f, 0.016f);
+
+  for (glm::vec3 n : {glm::vec3(0, 1, 0), glm::vec3(0, -1, 0), glm::normalize(glm::vec3(0.3f, -0.8f, 0.52f)),
+                      glm::vec3(1, 0, 0), glm::vec3(0, 0, -1)}) {
+    glm::vec3 back = packed::unpack_normal(packed::pack_normal(n));
+    EXPECT_LT(glm::length(back - n), 2.0f / 511.0f);
+  }
+  EXPECT_EQ(packed::unpack_normal(packed::pack_normal(glm::vec3(NAN, 2.0f, -3.0f))), glm::vec3(0, 1, -1));
+  for (int k = 0; k <= 8; ++k)
+    EXPECT_NEAR(packed::from_unorm8(packed::unorm8(k / 8.0f)), k / 8.0f, 0.51f / 255.0f);
+}
+
+TEST(PackedVertex, APackedMeshReadsBackThroughTheChannelsOfItsLayout) {
+  Mesh m;
+  m.set_vertices({{1, 2, 3}, {4, 5, 6}});
+  m.set_uvs(1, std::vector<glm::vec4>(2, glm::vec4(1)));
+  std::vector<PackedVertex> p(2);
+  p[1].normal = packed::pack_normal({0, 0, 1});
+  p[1].uv[0] = packed::to_half(0.5f);
+  p[1].weights[5] = 255;  // set 1
+  p[1].weights[13] = 51;  // set 3
+  PackedLayout layout;
+  layout.channel_set[2] = 1;
+  layout.tangent_set = 3;
+  m.set_packed(p, layout);
+  EXPECT_TRUE(m.uvs(1).empty());  // the float channel it replaced is gone
+  EXPECT_EQ(m.uv_dimension(0), 2);
+  EXPECT_EQ(m.uv_dimension(1), 0);
+  EXPECT_EQ(m.uv_dimension(2), 4);
+  EXPECT_EQ(m.uv_at(2, 1), glm::vec4(0, 1, 0, 0));
+  EXPECT_EQ(m.uv_at(0, 1), glm::vec4(0.5f, 0, 0, 0));
+  EXPECT_NEAR(m.tangent_at(1).y, 0.2f, 1e-6f);
+  EXPECT_EQ(m.normal_at(1), glm::vec3(0, 0, 1));
+  EXPECT_EQ(m.uv_at(2, 7), glm::vec4(0.0f));  // past the end
+  std::vector<glm::vec4> channel;
+  m.get_uvs(2, channel);
+  ASSERT_EQ(channel.size(), 2u);
+  EXPECT_EQ(channel[1], glm::vec4(0, 1, 0, 0));
+  m.get_uvs(5, channel);
+  EXPECT_TRUE(channel.empty());
+}
+
+}  // namespace
+}  // namespace dd

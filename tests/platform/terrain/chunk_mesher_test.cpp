@@ -49,14 +49,14 @@ TEST(ChunkMesher, TrianglesFaceTheAirAndMatchTheNormals) {
   VoxelVolume v = ball_volume(3.1f);
   for (auto& m : mesh_all(v, 0)) {
     const auto& g = *m.grid;
-    const auto& nrm = m.mesh->normals();
+    const Mesh& mesh = *m.mesh;
     ASSERT_EQ(m.mesh->triangles(0), g.indices);  // the probe relies on shared numbering
     for (size_t t = 0; t < g.triangle_count(); ++t) {
       uint32_t a = g.indices[3 * t], b = g.indices[3 * t + 1], c = g.indices[3 * t + 2];
       glm::vec3 fn = glm::cross(g.positions[b] - g.positions[a], g.positions[c] - g.positions[a]);
       glm::vec3 centre = (g.positions[a] + g.positions[b] + g.positions[c]) / 3.0f;
       EXPECT_GT(glm::dot(fn, centre - glm::vec3(8.0f)), 0.0f);  // outward from the ball
-      EXPECT_GT(glm::dot(fn, nrm[a] + nrm[b] + nrm[c]), 0.0f);
+      EXPECT_GT(glm::dot(fn, mesh.normal_at(a) + mesh.normal_at(b) + mesh.normal_at(c)), 0.0f);
     }
     for (auto& p : g.positions) EXPECT_NEAR(glm::length(p - glm::vec3(8.0f)), 3.1f, 0.08f);
   }
@@ -119,13 +119,17 @@ TEST(ChunkMesher, WeightsSitInTheChannelsOfTheMaterialType) {
     ChunkMeshData m = mesh_all(v, tc.material_type)[7];  // the upper chunk: painted layer only
     ASSERT_FALSE(m.empty());
     int expect_layer = tc.material_type == 1 ? std::min(tc.layer, 7) : tc.layer;  // type 1 has 8 layers
-    const auto& src = tc.channel < 0 ? m.mesh->tangents() : m.mesh->uvs(tc.channel);
-    ASSERT_EQ(src.size(), m.mesh->vertices().size());
+    auto src = [&](uint32_t i) {
+      return tc.channel < 0 ? m.mesh->tangent_at(i) : m.mesh->uv_at(tc.channel, i);
+    };
+    if (tc.channel >= 0) {
+      ASSERT_EQ(m.mesh->uv_dimension(tc.channel), 4);
+    }
     int top = 0;
     for (uint32_t i = 0; i < m.mesh->vertices().size(); ++i) {
       if (m.mesh->vertices()[i].y < 8.3f) continue;  // well inside the painted half
       ++top;
-      EXPECT_FLOAT_EQ(src[i][expect_layer % 4], 1.0f);
+      EXPECT_FLOAT_EQ(src(i)[expect_layer % 4], 1.0f);
       auto w = read_vertex_weights(*m.mesh, tc.material_type, i);
       ASSERT_EQ(static_cast<int>(w.size()), tc.material_type == 1 ? 8 : 16);
       for (size_t l = 0; l < w.size(); ++l)
