@@ -49,7 +49,7 @@ void build_scene(dd::Scene& s, int count, std::vector<DigItems*>& items) {
 }
 
 void dig(dd::TerrainDigService& t, glm::vec3 p, float size) {
-  t.modify(p, dd::BrushType::Sphere, dd::ActionType::Dig, 0, 1.0f, size, 8.0f, false, false);
+  t.modify(dd::Modification{.point = p, .size = size});
 }
 
 void BM_BuriedItemsFrame(benchmark::State& state) {

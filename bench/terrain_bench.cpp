@@ -148,13 +148,13 @@ void BM_DigSync(benchmark::State& state, float size) {
   for (auto _ : state) {
     glm::vec3 p = pts[i++ % pts.size()];
     auto t0 = Clock::now();
-    g.service->modify(p, BrushType::Sphere, ActionType::Dig, 0, 0.5f, size, 8.0f, false, false);
+    g.service->modify(Modification{.point = p, .opacity = 0.5f, .size = size});
     double t = us_since(t0);
     us.push_back(t);
     chunks += g.service->last_edit_meshed_chunks();
     state.SetIterationTime(t * 1e-6);
     // Put the ground back so later digs meet ground again (not timed).
-    g.service->modify(p, BrushType::Sphere, ActionType::Add, 0, 1.0f, size * 1.05f, 8.0f, false, false);
+    g.service->modify(Modification{.point = p, .action = ActionType::Add, .size = size * 1.05f});
   }
   report(state, us);
   state.counters["chunks_per_dig"] = static_cast<double>(chunks) / static_cast<double>(state.iterations());
@@ -171,7 +171,7 @@ void BM_DigQueuedFrame(benchmark::State& state) {
     glm::vec3 p = pts[i++ % pts.size()];
     bool done = false;
     auto t0 = Clock::now();
-    g.service->modify_queued(p, BrushType::Sphere, ActionType::Dig, 0, 0.5f, 0.5f, 8.0f, false, false,
+    g.service->modify_queued(Modification{.point = p, .opacity = 0.5f, .size = 0.5f},
                              [&done] { done = true; });
     double queue_us = us_since(t0);
     double total = 0;
@@ -186,7 +186,7 @@ void BM_DigQueuedFrame(benchmark::State& state) {
       if (done) swap_us.push_back(t);
     }
     state.SetIterationTime(total * 1e-6);
-    g.service->modify(p, BrushType::Sphere, ActionType::Add, 0, 1.0f, 0.55f, 8.0f, false, false);
+    g.service->modify(Modification{.point = p, .action = ActionType::Add, .size = 0.55f});
   }
   report(state, frame_us);
   std::sort(swap_us.begin(), swap_us.end());
@@ -202,8 +202,8 @@ GameTerrain& dug_game() {
     auto* t = new GameTerrain();
     auto pts = t->dig_points(300, 2.0f, 5);
     for (size_t i = 0; i < pts.size(); ++i)
-      t->service->modify(pts[i], BrushType::Sphere, ActionType::Dig, 0, 0.5f,
-                         0.5f + static_cast<float>(i % 4) * 0.5f, 8.0f, false, false);
+      t->service->modify(
+          Modification{.point = pts[i], .opacity = 0.5f, .size = 0.5f + static_cast<float>(i % 4) * 0.5f});
     return t;
   }();
   return *g;
@@ -255,7 +255,7 @@ void dig_chunks(GameTerrain& g, int n) {
         shape.origin + glm::vec3((static_cast<float>(k % shape.chunks.x) + 0.5f) * chunk_m, 0,
                                  (static_cast<float>(k / shape.chunks.x % shape.chunks.z) + 0.5f) * chunk_m);
     w.y = g.height->height_at(w);
-    g.service->modify(w, BrushType::Sphere, ActionType::Dig, 0, 1.0f, 0.5f, 8.0f, false, false);
+    g.service->modify(Modification{.point = w, .size = 0.5f});
   }
 }
 

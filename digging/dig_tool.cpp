@@ -4,13 +4,6 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/scene_object.hpp"
 
-namespace {
-// Values every edit passes that the dig loop never varies.
-constexpr float kStalagmiteHeight = 8.0f;
-constexpr bool kStalagmiteUpsideDown = false;
-constexpr bool kOpacityIsTarget = false;
-}  // namespace
-
 void DigTool::on_start() {
   terrainRuntime = engine().find_component<dd::TerrainDigService>();
   if (terrainRuntime) return;
@@ -30,12 +23,17 @@ bool DigTool::CheckDig() {
 void DigTool::DigGround() {
   auto hit = cast_dig_ray();
   if (!hit || !terrainRuntime) return;
+  // The stalagmite's values and the paint target keep their defaults: the dig loop never varies them.
+  const dd::Modification m{.point = hit->point,
+                           .brush = brush,
+                           .action = action,
+                           .texture_index = textureIndex,
+                           .opacity = opacity,
+                           .size = size};
   if (editAsynchronously)
-    terrainRuntime->modify_queued(hit->point, brush, action, textureIndex, opacity, size, kStalagmiteHeight,
-                                  kStalagmiteUpsideDown, kOpacityIsTarget, nullptr);
+    terrainRuntime->modify_queued(m);
   else
-    terrainRuntime->modify(hit->point, brush, action, textureIndex, opacity, size, kStalagmiteHeight,
-                           kStalagmiteUpsideDown, kOpacityIsTarget);
+    terrainRuntime->modify(m);
 }
 
 void DigTool::on_frame() {

@@ -233,22 +233,6 @@ TerrainDigService::Batch TerrainDigService::edit_and_mesh(const Modification& m,
   return b;
 }
 
-void TerrainDigService::modify(glm::vec3 point, BrushType brush, ActionType action, int texture_index,
-                               float opacity, float size, float stalagmite_height,
-                               bool stalagmite_upside_down, bool opacity_is_target) {
-  modify(Modification{point, brush, action, texture_index, opacity, size, stalagmite_height,
-                      stalagmite_upside_down, opacity_is_target});
-}
-
-void TerrainDigService::modify_queued(glm::vec3 point, BrushType brush, ActionType action, int texture_index,
-                                      float opacity, float size, float stalagmite_height,
-                                      bool stalagmite_upside_down, bool opacity_is_target,
-                                      std::function<void()> completion) {
-  modify_queued(Modification{point, brush, action, texture_index, opacity, size, stalagmite_height,
-                             stalagmite_upside_down, opacity_is_target},
-                std::move(completion));
-}
-
 uint64_t TerrainDigService::take_ticket() {
   std::lock_guard lock(core_->volume_mutex);
   return core_->next_ticket++;

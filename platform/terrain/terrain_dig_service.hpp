@@ -73,16 +73,11 @@ class TerrainDigService : public Component {
   // A volume prepared during the scene load (prepare_terrain); also taken from Scene::prepared().
   std::shared_ptr<PreparedTerrain> prepared;
 
-  // Changes the ground before returning (meshes and colliders included). Values: see terrain_brush.hpp.
-  void modify(glm::vec3 point, BrushType brush, ActionType action, int texture_index, float opacity,
-              float size, float stalagmite_height, bool stalagmite_upside_down, bool opacity_is_target);
+  // Changes the ground before returning (meshes and colliders included). Values and their defaults:
+  // see terrain_brush.hpp; name the ones that differ, e.g. modify({.point = p, .size = 0.5f}).
+  void modify(const Modification& m);
   // Buffers the change; the workers carry it out and the result appears in a later frame's terrain
   // swap, where `completion` (if any) then runs.
-  void modify_queued(glm::vec3 point, BrushType brush, ActionType action, int texture_index, float opacity,
-                     float size, float stalagmite_height, bool stalagmite_upside_down, bool opacity_is_target,
-                     std::function<void()> completion = nullptr);
-  // The same with the values gathered in one record.
-  void modify(const Modification& m);
   void modify_queued(const Modification& m, std::function<void()> completion = nullptr);
   // Commits the store now, with every chunk dug since the last commit (queued changes are finished
   // first). Dirty chunks also go into every frame's commit of the store on their own.

@@ -69,10 +69,10 @@ TEST(TextureDetector, ChunksReportThePaintedLayerInTheChannelsOfTheirMaterialTyp
     DigScene s;
     s.material_type = type;
     s.load(te);
-    s.service->modify({2.0f, 4.0f, 4.0f}, dd::BrushType::Sphere, dd::ActionType::Paint, 2, 1.0f, 1.5f, 8.0f,
-                      false, false);
-    s.service->modify({6.0f, 4.0f, 4.0f}, dd::BrushType::Sphere, dd::ActionType::Paint, 13, 1.0f, 1.5f, 8.0f,
-                      false, false);
+    s.service->modify(dd::Modification{
+        .point = {2.0f, 4.0f, 4.0f}, .action = dd::ActionType::Paint, .texture_index = 2, .size = 1.5f});
+    s.service->modify(dd::Modification{
+        .point = {6.0f, 4.0f, 4.0f}, .action = dd::ActionType::Paint, .texture_index = 13, .size = 1.5f});
     EXPECT_EQ(probe_down(te, {2.0f, 7.0f, 4.0f}), "name: layer2 | index: 2");
     // Layer 13 is beyond the plain terrain's four layers; material type 1 carries only 8.
     EXPECT_EQ(probe_down(te, {6.0f, 7.0f, 4.0f}),

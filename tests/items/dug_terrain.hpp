@@ -26,7 +26,7 @@ inline TerrainDigService* load_dug_scene(TestEngine& te, const std::string& name
 }
 
 inline void dig(TerrainDigService& s, glm::vec3 p, float size) {
-  s.modify(p, BrushType::Sphere, ActionType::Dig, 0, 1.0f, size, 8.0f, false, false);
+  s.modify(Modification{.point = p, .size = size});
 }
 
 }  // namespace dd::test

@@ -22,8 +22,7 @@ VoxelChunk dug_game_chunk(glm::ivec3& coord) {
         h->height_at(p.x + l.volume.origin.x - l.terrain_position.x,
                      p.z + l.volume.origin.z - l.terrain_position.z) -
         l.volume.origin.y;
-  EditResult r =
-      apply_modification(v, {p, BrushType::Sphere, ActionType::Dig, 0, 0.5f, 1.0f, 8, false, false});
+  EditResult r = apply_modification(v, {.point = p, .opacity = 0.5f});
   EXPECT_EQ(r.changed.size(), 1u);
   coord = r.changed.at(0);
   return v.chunk(coord).clone();

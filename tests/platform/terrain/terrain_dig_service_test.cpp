@@ -51,8 +51,7 @@ TEST(TerrainDigService, QueuedDigAppearsInALaterFrameAndRunsItsCompletion) {
   test::TestEngine t;
   auto* s = test::TerrainScene{}.load(t);
   int done = 0;
-  s->modify_queued(kCorner, BrushType::Sphere, ActionType::Dig, 0, 0.5f, 1.0f, 8.0f, false, false,
-                   [&] { ++done; });
+  s->modify_queued(Modification{.point = kCorner, .opacity = 0.5f}, [&] { ++done; });
   EXPECT_FALSE(vertex_inside(*s, kCorner + glm::vec3(0, -0.9f, 0), 0.2f));
   // Workers run on their own; a frame only swaps in what they have finished.
   s->wait_for_workers();
@@ -84,9 +83,9 @@ TEST(TerrainDigService, HoleAtAChunkCornerIsSeamless) {
 TEST(TerrainDigService, LaterEditsWinOverEarlierOnes) {
   test::TestEngine t;
   auto* s = test::TerrainScene{}.load(t);
-  for (int i = 0; i < 6; ++i)
-    s->modify_queued({3 + i * 0.5f, 8, 3}, BrushType::Sphere, ActionType::Dig, 0, 1, 0.6f, 8, false, false);
-  s->modify({4, 8, 4}, BrushType::Cube, ActionType::Add, 2, 1, 1.0f, 8, false, false);
+  for (int i = 0; i < 6; ++i) s->modify_queued(Modification{.point = {3 + i * 0.5f, 8, 3}, .size = 0.6f});
+  s->modify(Modification{
+      .point = {4, 8, 4}, .brush = BrushType::Cube, .action = ActionType::Add, .texture_index = 2});
   s->finish_pending();
   EXPECT_EQ(s->pending_work(), 0u);
   EXPECT_LT(s->distance_at({4, 8.9f, 4}), 0.0f);  // the added cube stands
@@ -96,16 +95,23 @@ TEST(TerrainDigService, LaterEditsWinOverEarlierOnes) {
 TEST(TerrainDigService, BrushesAndActions) {
   test::TestEngine t;
   auto* s = test::TerrainScene{}.load(t);
-  s->modify({4, 8, 4}, BrushType::Cube, ActionType::Dig, 0, 1, 1.0f, 8, false, false);
+  s->modify(Modification{.point = {4, 8, 4}, .brush = BrushType::Cube});
   EXPECT_GT(s->distance_at({4.9f, 7.1f, 4.9f}), 0.0f);  // a cube reaches its corners
-  s->modify({12, 8, 12}, BrushType::Stalagmite, ActionType::Add, 3, 1, 1.0f, 3.0f, false, false);
+  s->modify(Modification{.point = {12, 8, 12},
+                         .brush = BrushType::Stalagmite,
+                         .action = ActionType::Add,
+                         .texture_index = 3,
+                         .stalagmite_height = 3.0f});
   EXPECT_LT(s->distance_at({12, 10.5f, 12}), 0.0f);
   EXPECT_GT(s->distance_at({12, 11.5f, 12}), 0.0f);
-  s->modify({12, 8, 4}, BrushType::Stalagmite, ActionType::Dig, 0, 1, 1.0f, 3.0f, true, false);
+  s->modify(Modification{.point = {12, 8, 4},
+                         .brush = BrushType::Stalagmite,
+                         .stalagmite_height = 3.0f,
+                         .stalagmite_upside_down = true});
   EXPECT_GT(s->distance_at({12, 5.5f, 4}), 0.0f);  // upside down: a pit
   // Paint changes the texture weights, not the shape.
   float before = s->distance_at({4, 8, 12});
-  s->modify({4, 8, 12}, BrushType::Sphere, ActionType::Paint, 5, 1, 1.5f, 8, false, false);
+  s->modify(Modification{.point = {4, 8, 12}, .action = ActionType::Paint, .texture_index = 5, .size = 1.5f});
   EXPECT_FLOAT_EQ(s->distance_at({4, 8, 12}), before);
   auto* ch = s->chunk_object({0, 0, 1});
   int painted = 0;
@@ -135,10 +141,10 @@ TEST(TerrainDigService, BadValuesAreIgnoredWithOneWarning) {
     for (bool queued : {false, true}) {
       LogCapture log;
       if (queued) {
-        s->modify_queued(c.p, BrushType::Sphere, ActionType::Dig, 0, c.opacity, c.size, 8, false, false);
+        s->modify_queued(Modification{.point = c.p, .opacity = c.opacity, .size = c.size});
         s->finish_pending();
       } else {
-        s->modify(c.p, BrushType::Sphere, ActionType::Dig, 0, c.opacity, c.size, 8, false, false);
+        s->modify(Modification{.point = c.p, .opacity = c.opacity, .size = c.size});
       }
       EXPECT_EQ(log.warnings(), std::vector<std::string>{c.warning});
     }
@@ -149,13 +155,13 @@ TEST(TerrainDigService, BadValuesAreIgnoredWithOneWarning) {
 TEST(TerrainDigService, EditsAreClippedToTheVolume) {
   test::TestEngine t;
   auto* s = test::TerrainScene{}.load(t);
-  s->modify({40, 8, 40}, BrushType::Sphere, ActionType::Dig, 0, 1, 3, 8, false, false);  // wholly outside
+  s->modify(Modification{.point = {40, 8, 40}, .size = 3});  // wholly outside
   t->run_frame();
   EXPECT_TRUE(stored_chunks(t).empty());
   // Half outside: the inside part is dug, and a huge brush stays a bounded edit.
-  s->modify({0, 8, 0}, BrushType::Sphere, ActionType::Dig, 0, 1, 2, 8, false, false);
+  s->modify(Modification{.point = {0, 8, 0}, .size = 2});
   EXPECT_GT(s->distance_at({0.2f, 7, 0.2f}), 0.0f);
-  s->modify({8, 8, 8}, BrushType::Sphere, ActionType::Dig, 0, 1, 1e30f, 8, false, false);
+  s->modify(Modification{.point = {8, 8, 8}, .size = 1e30f});
   EXPECT_GT(s->distance_at({8, 1, 8}), 0.0f);
   EXPECT_TRUE(s->chunk_objects().empty());  // nothing left to mesh
 }
@@ -168,7 +174,7 @@ TEST(TerrainDigService, DigsGoIntoTheFramesCommitAndComeBackWhenTheSceneLoadsAga
     t->run_frame();
     EXPECT_TRUE(stored_chunks(t).empty()) << "a fresh terrain stores nothing";
     test::dig(*s, kCorner, 1.5f);
-    s->modify_queued({3, 8, 3}, BrushType::Sphere, ActionType::Dig, 0, 1, 1, 8, false, false);
+    s->modify_queued(Modification{.point = {3, 8, 3}});
     t->run_frame();  // the frame's commit: the immediate dig now, the queued one once it is done
     s->finish_pending();
     t->run_frame();

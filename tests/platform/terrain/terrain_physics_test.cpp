@@ -92,8 +92,8 @@ TEST(TerrainPhysics, BodiesAndTheCharacterLandOnChunksAndFallIntoHoles) {
   EXPECT_TRUE(cc->is_grounded());
   EXPECT_NEAR(player->transform().position().y, 8.0f, 0.08f);
   // Dig under both (queued: the colliders change in a later frame's swap).
-  s->modify_queued({4, 8, 4}, BrushType::Sphere, ActionType::Dig, 0, 1, 1.5f, 8, false, false);
-  s->modify_queued({12, 8, 12}, BrushType::Sphere, ActionType::Dig, 0, 1, 1.5f, 8, false, false);
+  s->modify_queued(Modification{.point = {4, 8, 4}, .size = 1.5f});
+  s->modify_queued(Modification{.point = {12, 8, 12}, .size = 1.5f});
   s->wait_for_workers();
   fall(180);
   EXPECT_LT(crate->transform().position().y, 7.2f);
@@ -113,7 +113,7 @@ struct Pits {
   float shaft(glm::vec2 at, float radius, float depth, float opacity = 1.0f) {
     float y = 8.0f;
     for (;; y -= 0.25f) {
-      s->modify({at.x, y, at.y}, BrushType::Sphere, ActionType::Dig, 0, opacity, radius, 8, false, false);
+      s->modify(Modification{.point = {at.x, y, at.y}, .opacity = opacity, .size = radius});
       if (y - 0.25f < 8.0f - depth + radius - 1e-3f) return y - radius;
     }
   }
@@ -208,7 +208,7 @@ TEST(TerrainPhysics, TheCharacterWalksIntoANarrowPitAndOutOfAShallowHole) {
   {
     SCOPED_TRACE("out of a hole with a sharp rim a little lower than a step");
     Pits p;
-    p.s->modify({12, 8.75f, 12}, BrushType::Cube, ActionType::Dig, 0, 1, 1.0f, 8, false, false);  // 0.25 deep
+    p.s->modify(Modification{.point = {12, 8.75f, 12}, .brush = BrushType::Cube});  // 0.25 deep
     p.place({12, 7.8f, 12});
     EXPECT_EQ(p.move({0, 0, 0}, 10), "");
     ASSERT_NEAR(p.feet().y, 7.75f, 0.05f);

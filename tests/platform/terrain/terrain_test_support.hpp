@@ -34,7 +34,7 @@ struct TerrainScene {
 };
 
 inline void dig(TerrainDigService& s, glm::vec3 p, float size) {
-  s.modify(p, BrushType::Sphere, ActionType::Dig, 0, 1.0f, size, 8.0f, false, false);
+  s.modify(Modification{.point = p, .size = size});
 }
 
 // Every undirected edge of the chunk meshes with the number of times it is used in each direction.
