@@ -1,7 +1,6 @@
 // digdeep: parses the command line and runs the game (a window where there is a display, headless
 // with the bot otherwise).
 #include <cstdio>
-#include <cstdlib>
 #include <functional>
 #include <string>
 #include <vector>
@@ -44,9 +43,9 @@ int main(int argc, char** argv) {
   // Without flags and without a window the game plays itself.
   if (args.empty()) {
 #ifdef DD_HAVE_CLIENT
-    bool display = std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
+    const bool display = dd::client::have_display();
 #else
-    bool display = false;
+    const bool display = false;  // built without the window
 #endif
     if (!display) {
       o.headless = true;

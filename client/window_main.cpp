@@ -14,6 +14,7 @@
 #include "client/gl/scene_renderer.hpp"
 #include "client/input_map.hpp"
 #include "client/screenshot.hpp"
+#include "client/ui/ui_layer.hpp"
 #include "platform/adnet/local_ad_network.hpp"
 #include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
@@ -26,20 +27,16 @@
 #include "platform/prefs/preference_store.hpp"
 #include "platform/ui/view_3d.hpp"
 
-#if __has_include("client/ui/ui_layer.hpp")
-#include "client/ui/ui_layer.hpp"
-#define DD_CLIENT_HAS_UI 1
-#endif
-
 namespace dd::client {
-namespace {
-
-constexpr Uint64 kMaxFps = 250;
-constexpr int64_t kWarmUpFrames = 10;
 
 bool have_display() {
   return std::getenv("DISPLAY") || std::getenv("WAYLAND_DISPLAY");
 }
+
+namespace {
+
+constexpr Uint64 kMaxFps = 250;
+constexpr int64_t kWarmUpFrames = 10;
 
 // The SDL window and its GL context, released in the right order whatever way the run ends.
 struct GlWindow {
@@ -276,15 +273,11 @@ int run_window(Engine& engine, const WindowOptions& o, std::function<bool()> fra
       screen.height = std::max(1, dh);
     };
     drawable();
-#ifdef DD_CLIENT_HAS_UI
     UiLayer ui(w->window, w->context);
     PreviewFn preview = [&](const View3D& v, int pw, int ph) { return renderer.preview_texture(v, pw, ph); };
-#endif
     uint64_t draw_hook = engine.add_phase_hook(FramePhase::Draw, [&] {
       renderer.draw(engine, screen.width, screen.height);
-#ifdef DD_CLIENT_HAS_UI
       ui.draw(engine, preview);
-#endif
     });
 
     const double start_game = engine.clock().now(), start_real = engine.clock().real_now();
@@ -297,10 +290,8 @@ int run_window(Engine& engine, const WindowOptions& o, std::function<bool()> fra
       SDL_Event e;
       while (SDL_PollEvent(&e)) {
         bool took = false, keyboard = false;
-#ifdef DD_CLIENT_HAS_UI
         took = ui.process_event(e);
         keyboard = ui.wants_keyboard();
-#endif
         if (e.type == SDL_QUIT) running = false;
         if (e.type == SDL_WINDOWEVENT) {
           if (auto fg = foreground_change(e.window.event)) engine.set_foreground(*fg);
@@ -313,9 +304,7 @@ int run_window(Engine& engine, const WindowOptions& o, std::function<bool()> fra
       }
       if (!running) break;
       bool ui_keyboard = false;
-#ifdef DD_CLIENT_HAS_UI
       ui_keyboard = ui.wants_keyboard();
-#endif
       feed.refresh(prefs);
       feed.per_frame(static_cast<float>(dt), ui_keyboard);
       display.apply();

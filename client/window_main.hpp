@@ -30,4 +30,7 @@ struct WindowOptions {
 
 int run_window(dd::Engine& engine, const WindowOptions& o, std::function<bool()> frame);
 
+// Whether a desktop (X11 or Wayland) is there to open a window on.
+bool have_display();
+
 }  // namespace dd::client
