@@ -37,6 +37,15 @@ int ApplyProcess(int value, ProcessType process, int by) {
   return value;
 }
 
+// Counts a routine as running for as long as it lives, however it ends.
+struct Running {
+  std::shared_ptr<int> count;
+  explicit Running(std::shared_ptr<int> c) : count(std::move(c)) { ++*count; }
+  ~Running() { --*count; }
+  Running(const Running&) = delete;
+  Running& operator=(const Running&) = delete;
+};
+
 dd::Label* FirstLabel(dd::SceneObject* o) {
   return o ? o->get_component_in_children<dd::Label>(true) : nullptr;
 }
@@ -162,16 +171,19 @@ void CoinManager::RegistryDisabled() {
 
 dd::Routine CoinManager::AnimateText(int amount, ProcessType process, bool withText, bool issave,
                                      dd::Ref<dd::SceneObject> target) {
+  Running running(counting_);
   const uint64_t generation = registry_generation_;
   for (int i = 0; i < amount && !Stopped(generation); ++i) {
     co_await dd::wait_seconds(kOneFrame);
     if (Stopped(generation)) break;
     Step(target, withText, issave, process, 1);
   }
+  if (issave && !Stopped(generation)) SettleWhenIdle(target, withText, 1);
 }
 
 dd::Routine CoinManager::ParticleText(int amount, ProcessType process, bool withText, bool issave,
                                       dd::Ref<dd::SceneObject> target, glm::vec2 CollectPosition) {
+  auto running = std::make_unique<Running>(counting_);  // the count, not the shower's linger
   const uint64_t generation = registry_generation_;
   dd::Ref<dd::SceneObject> shower(dd::instantiate(CoinParticle));
   if (shower) {
@@ -184,12 +196,15 @@ dd::Routine CoinManager::ParticleText(int amount, ProcessType process, bool with
     if (Stopped(generation)) break;
     Step(target, withText, issave, process, 1);
   }
+  if (issave && !Stopped(generation)) SettleWhenIdle(target, withText, 1);
+  running.reset();
   co_await dd::wait_seconds(kShowerLinger);
   if (shower) shower->destroy();
 }
 
 dd::Routine CoinManager::Animate(int amount, ProcessType process, bool withText, bool issave,
                                  dd::Ref<dd::SceneObject> target) {
+  Running running(counting_);
   const uint64_t generation = registry_generation_;
   co_await dd::wait_seconds(Animation_Delay);
   for (int i = 0; i < amount && !Stopped(generation); ++i) {
@@ -200,6 +215,7 @@ dd::Routine CoinManager::Animate(int amount, ProcessType process, bool withText,
       LaunchCoin(amount / 10, true, process, withText, issave, target);
     }
   }
+  if (issave && !Stopped(generation)) SettleWhenIdle(target, withText, 1);
 }
 
 void CoinManager::LaunchCoin(int worth, bool logLanding, ProcessType process, bool withText, bool issave,
@@ -212,6 +228,7 @@ void CoinManager::LaunchCoin(int worth, bool logLanding, ProcessType process, bo
   if (coins_Queue.empty()) return;
   dd::Ref<dd::SceneObject> coin = coins_Queue.front();
   coins_Queue.pop_front();
+  ++flying_;
   coin->set_active(true);
   auto& rng = engine().random();
   coin->transform().set_local_position(glm::vec3(rng.range(-Spread, Spread), 0.0f, 0.0f));
@@ -230,9 +247,18 @@ void CoinManager::Land(dd::Ref<dd::SceneObject> coin, int worth, bool logLanding
     coin->set_active(false);
     coins_Queue.push_back(coin);
   }
+  if (flying_ > 0) --flying_;
   Step(target, withText, issave, process, worth);
+  if (issave && !isDisable) SettleWhenIdle(target, withText, 0);
   if (logLanding && target)
     dd::Log::line(fmt::format("{}   {}", target->name, FirstLabel(target.get()) ? "true" : "false"));
+}
+
+void CoinManager::SettleWhenIdle(const dd::Ref<dd::SceneObject>& target, bool withText, int own_routines) {
+  if (flying_ > 0 || *counting_ != own_routines || Coinval() == Check_Coins()) return;
+  auto& prefs = dd::PreferenceStore::of(engine());
+  prefs.set_int("Coins", Check_Coins());
+  if (withText) SetFirstLabel(target.get(), std::to_string(Check_Coins()));
 }
 
 dd::Routine CoinManager::FakeAnimateText(int amount, dd::Ref<dd::SceneObject> target) {

@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <deque>
 #include <glm/glm.hpp>
+#include <memory>
 #include <string>
 
 #include "platform/audio/audio_clip.hpp"
@@ -93,7 +94,13 @@ class CoinManager : public dd::Component {
   void Land(dd::Ref<dd::SceneObject> coin, int worth, bool logLanding, ProcessType process, bool withText,
             bool issave, dd::Ref<dd::SceneObject> target);
   bool Stopped(uint64_t generation) const { return isDisable || generation != registry_generation_; }
+  // Once the last coin has landed and no count runs, the shown value is the balance: a pool too small
+  // for the amount, or flights that overlapped, leave no shortfall behind.
+  // `own_routines`: the count routines the caller itself is (they do not keep it waiting).
+  void SettleWhenIdle(const dd::Ref<dd::SceneObject>& target, bool withText, int own_routines);
   uint64_t registry_generation_ = 0;
+  int flying_ = 0;                                            // coins in the air
+  std::shared_ptr<int> counting_ = std::make_shared<int>(0);  // count routines running
   void Step(const dd::Ref<dd::SceneObject>& target, bool withText, bool issave, ProcessType process,
             int value);
 };

@@ -1,5 +1,6 @@
 // The scenes before the game: consent gate, splash, main menu and loading screen.
 #include "ads/ads_manager.hpp"
+#include "ads/analytics_events.hpp"
 #include "ads/consent_management_system.hpp"
 #include "ads/inter_ad_calling.hpp"
 #include "coins/coin_manager.hpp"
@@ -119,6 +120,8 @@ void build_splash(dd::Scene& scene) {
   dd::Image* fill =
       bar(ui, "Bar", {{0.5f, 0.8f}, {0, 0}, {700, 28}}, glm::vec4(0.95f, 0.7f, 0.2f, 1.0f), 0.0f);
   scene.create("Splash")->add_component<Splash>()->fill = fill;
+  // The analytics start-up: its dependency check runs when the splash starts.
+  scene.create("AnalyticsEvents")->add_component<AnalyticsEvents>();
 }
 
 void build_main_menu(dd::Scene& scene) {

@@ -28,6 +28,7 @@
 #include "platform/terrain/height_terrain.hpp"
 #include "platform/terrain/terrain_dig_service.hpp"
 #include "platform/terrain/terrain_generator.hpp"
+#include "platform/ui/ui_rect.hpp"
 #include "scenes/build_list.hpp"
 #include "scenes/cursor_keeper.hpp"
 #include "scenes/detectable.hpp"
@@ -212,9 +213,13 @@ void build_game_scene(dd::Scene& scene) {
   // The shop's start-up waits a moment before it opens its first tab, so the panel hides after that.
   // Only the panel goes: the player never opened it, so its close (a click, the banner swap and an
   // interstitial) would greet every arrival in the game with an ad.
+  // It is never drawn meanwhile, from the first frame on.
   dd::Ref<dd::SceneObject> sell_shop(h.sell_shop);
-  scene.create("SellShop Start")->add_component<StartHidden>()->hide = [sell_shop] {
+  dd::Ref<dd::UiRect> veil(h.sell_shop ? h.sell_shop->get_component<dd::UiRect>() : nullptr);
+  if (veil) veil->hidden = true;
+  scene.create("SellShop Start")->add_component<StartHidden>()->hide = [sell_shop, veil] {
     if (sell_shop) sell_shop->set_active(false);
+    if (veil) veil->hidden = false;
   };
 
   auto* keeper = scene.create("CursorKeeper")->add_component<CursorKeeper>();

@@ -22,6 +22,7 @@ void walk(SceneObject& o, std::optional<Rect> clip, std::vector<UiNode>& out) {
     Rect r = canvas->rect();
     rect = Rect{r.x * scale, r.y * scale, r.w * scale, r.h * scale};
   } else if (auto* ui = o.get_component<UiRect>()) {
+    if (ui->hidden) return;
     const Canvas* c = ui->canvas();
     scale = c ? c->scale_factor() : 1.0f;
     rect = ui->screen_rect();

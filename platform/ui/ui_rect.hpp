@@ -28,6 +28,9 @@ class UiRect : public Component {
   glm::vec2 offset{0.0f, 0.0f};   // pivot position relative to the anchor point, canvas units
   glm::vec2 size{100.0f, 30.0f};  // added to the span between the anchors
   bool ignore_layout = false;     // placed by its own anchors even under a LayoutGroup
+  // Laid out and running, but neither drawn nor hit, children included (a panel that must start
+  // with its scene without the player seeing it).
+  bool hidden = false;
 
   // Convenience setters for the common cases.
   void stretch(float inset = 0.0f);  // fill the parent, `inset` from every edge

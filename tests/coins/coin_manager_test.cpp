@@ -108,12 +108,27 @@ TEST(CoinManager, FlyingCoinWorthsFromAPoolOfEleven) {
     s.t->run_for(1.0);
     EXPECT_EQ(ActiveCoins(s.coins()), 0);
     EXPECT_EQ(s.coins().coins_Queue.size(), 11u);
-    EXPECT_EQ(s.shown(0), std::to_string(c.coins * c.worth));
+    // The coins carried coins * worth; the last one to land settles the counter on the balance.
+    EXPECT_EQ(s.shown(0), std::to_string(c.amount));
+    EXPECT_EQ(s.prefs().get_int("Coins", -1), c.amount);
     int reports = 0;
     for (auto& l : log.lines())
       if (l == "Counter0   true") ++reports;
     EXPECT_EQ(reports, c.reports);
   }
+}
+
+TEST(CoinManager, OverlappingFlightsAndCountsEndOnTheBalance) {
+  CoinScene s;
+  s.earn(15, AnimType::CoinAnim, AnimWay::Coins);
+  s.t->run_for(0.6);  // the first coins are up
+  s.earn(15, AnimType::CoinAnim, AnimWay::Coins);
+  s.earn(7);  // a count alongside
+  s.t->run_for(0.3);
+  EXPECT_NE(s.shown(0), "37");
+  s.t->run_for(2.0);
+  EXPECT_EQ(s.shown(0), "37");
+  EXPECT_EQ(s.prefs().get_int("Coins", -1), 37);
 }
 
 TEST(CoinManager, CoinsLandOnTheCountersSecondChild) {

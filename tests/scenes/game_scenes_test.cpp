@@ -6,6 +6,7 @@
 
 #include "ads/ad_timer.hpp"
 #include "ads/ads_manager.hpp"
+#include "ads/analytics_events.hpp"
 #include "ads/inter_ad_calling.hpp"
 #include "app/game_host.hpp"
 #include "app/player_access.hpp"
@@ -32,6 +33,7 @@
 #include "platform/terrain/terrain_dig_service.hpp"
 #include "platform/terrain/terrain_generator.hpp"
 #include "platform/ui/label.hpp"
+#include "platform/ui/ui_rect.hpp"
 #include "platform/ui/ui_tree.hpp"
 #include "scenes/build_list.hpp"
 #include "scenes/game_content.hpp"
@@ -118,6 +120,7 @@ TEST(GameScenes, TheGateRequestsNoAdAndTheSplashBringsTheServicesThatOutliveEver
     EXPECT_EQ(g.t->find_components<JsonFiles_Data>(true).size(), 1u);
   };
   same_services();
+  EXPECT_EQ(g.t->find_components<AnalyticsEvents>().size(), 1u);  // its start-up check runs here
   EXPECT_EQ(&SoundManager::Instance->object().scene(), &g.t->persistent_scene());
   EXPECT_EQ(&AdsManager::Instance->object().scene(), &g.t->persistent_scene());
 
@@ -127,8 +130,14 @@ TEST(GameScenes, TheGateRequestsNoAdAndTheSplashBringsTheServicesThatOutliveEver
   same_services();
   g.ok(g.host.load(scenes::kGame));
   ASSERT_TRUE(g.run_until(scenes::kGame));
+  // The sell-and-shop panel starts with the scene but is not drawn until it is put away.
+  SceneObject* sell_shop = g.ui(scenes::ui_path::kSellShop);
+  ASSERT_TRUE(sell_shop);
+  EXPECT_TRUE(sell_shop->active_in_hierarchy() && sell_shop->get_component<UiRect>()->hidden);
   g.t->run_frame();
   same_services();
+  g.t->run_for(0.5);
+  EXPECT_FALSE(sell_shop->active_self() || sell_shop->get_component<UiRect>()->hidden);
 }
 
 TEST(GameScenes, TheMainMenuHasItsPanelsAndButtons) {
