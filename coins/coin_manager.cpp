@@ -13,6 +13,8 @@
 #include "platform/core/tween_helpers.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "platform/ui/label.hpp"
+#include "platform/ui/ui_rect.hpp"
+#include "platform/ui/ui_tweens.hpp"
 
 dd::Ref<CoinManager> CoinManager::instance;
 
@@ -231,12 +233,21 @@ void CoinManager::LaunchCoin(int worth, bool logLanding, ProcessType process, bo
   ++flying_;
   coin->set_active(true);
   auto& rng = engine().random();
-  coin->transform().set_local_position(glm::vec3(rng.range(-Spread, Spread), 0.0f, 0.0f));
-  float t = rng.range(Min_AnimDuration, Max_AnimDuration);
-
-  dd::tween_position(*coin, landing->transform().position(), t)
-      .ease(EaseType)
-      .on_complete([this, alive = alive_flag(), coin, worth, logLanding, process, withText, issave, target] {
+  const float aside = rng.range(-Spread, Spread);
+  const float t = rng.range(Min_AnimDuration, Max_AnimDuration);
+  dd::Tween flight;
+  auto* coin_rect = coin->get_component<dd::UiRect>();
+  auto* landing_rect = landing->get_component<dd::UiRect>();
+  if (coin_rect && landing_rect) {
+    // A UI coin flies in its canvas, from its holder's point (aside by `Spread` coin widths).
+    coin_rect->offset = {aside * coin_rect->size.x, 0.0f};
+    flight = dd::tween_rect_to(*coin_rect, *landing_rect, t);
+  } else {
+    coin->transform().set_local_position(glm::vec3(aside, 0.0f, 0.0f));
+    flight = dd::tween_position(*coin, landing->transform().position(), t);
+  }
+  flight.ease(EaseType).on_complete(
+      [this, alive = alive_flag(), coin, worth, logLanding, process, withText, issave, target] {
         if (*alive) Land(coin, worth, logLanding, process, withText, issave, target);
       });
 }

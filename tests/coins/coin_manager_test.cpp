@@ -6,12 +6,16 @@
 
 #include "coins/targets.hpp"
 #include "platform/base/log.hpp"
+#include "platform/gfx/screen.hpp"
+#include "platform/ui/canvas.hpp"
+#include "platform/ui/ui_rect.hpp"
 #include "tests/coins/coin_fixture.hpp"
 
 namespace dd {
 namespace {
 
 using test::CoinScene;
+using test::TestEngine;
 
 int ActiveCoins(CoinManager& cm) {
   int n = 0;
@@ -129,6 +133,60 @@ TEST(CoinManager, OverlappingFlightsAndCountsEndOnTheBalance) {
   s.t->run_for(2.0);
   EXPECT_EQ(s.shown(0), "37");
   EXPECT_EQ(s.prefs().get_int("Coins", -1), 37);
+}
+
+// As the game lays them out: UI coins on a canvas of their own, the counter's landing on the HUD's.
+TEST(CoinManager, UiCoinsFlyFromTheScreenCentreToTheCounter) {
+  TestEngine t;
+  UiRect* landing = nullptr;
+  t.load("Coins", [&landing](Scene& s) {
+    SceneObject* m = s.create("CoinManager");
+    m->add_component<Canvas>()->sort_order = 50;
+    m->add_component<UiRect>()->stretch();
+    m->create_child("CoinHome");
+    auto* cm = m->add_component<CoinManager>();
+    cm->CoinsTemplate = Template("Coin", [](SceneObject& c) {
+      c.add_component<UiRect>()->place({0.5f, 0.5f}, {0, 0}, {28, 28});
+    });
+    cm->Animation_Delay = 0.5f;
+    SceneObject* hud = s.create("Hud");
+    hud->add_component<Canvas>();
+    hud->add_component<UiRect>()->stretch();
+    SceneObject* counter = hud->create_child("Counter0");
+    counter->add_component<UiRect>()->place({1.0f, 0.0f}, {-130, 40}, {220, 54});
+    counter->create_child("Number")->add_component<Label>()->text = "0";
+    landing = counter->create_child("Landing")->add_component<UiRect>();
+    landing->place({0.0f, 0.5f}, {28, 0}, {40, 40});
+    s.create("Targets")->add_component<Targets>()->Text_Targets.emplace_back(counter);
+  });
+  const glm::vec2 centre = Screen::of(*t).size() * 0.5f;
+  const glm::vec2 goal = landing->screen_rect().centre();
+  CoinManager::instance->CoinAnimation(5, {0.0f, 0.0f}, ProcessType::Add, AnimWay::Coins, true, true, 0,
+                                       AnimType::CoinAnim, Animation_Set::Original);
+  std::vector<UiRect*> flying;
+  auto centres = [&flying] {
+    std::vector<glm::vec2> out;
+    for (UiRect* r : flying) out.push_back(r->screen_rect().centre());
+    return out;
+  };
+  t->run_for(0.5);
+  while (flying.empty()) {
+    t->run_frame();
+    for (auto& c : CoinManager::instance->object().child(0)->children())
+      if (c->active_self()) flying.push_back(c->get_component<UiRect>());
+  }
+  ASSERT_EQ(flying.size(), 5u);
+  const float way = glm::distance(centre, goal);
+  for (glm::vec2 p : centres())
+    EXPECT_LT(glm::distance(p, centre), 0.15f * way) << "they set off at the centre";
+  t->run_for(0.25);
+  int between = 0;
+  for (glm::vec2 p : centres())
+    between += glm::distance(p, centre) > 0.15f * way && glm::distance(p, goal) > 5.0f;
+  EXPECT_GT(between, 0) << "coins on their way";
+  t->run_for(1.0);
+  for (glm::vec2 p : centres()) EXPECT_LT(glm::distance(p, goal), 1.0f) << "landed on the counter";
+  EXPECT_EQ(ActiveCoins(*CoinManager::instance), 0);
 }
 
 TEST(CoinManager, CoinsLandOnTheCountersSecondChild) {
