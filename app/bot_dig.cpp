@@ -20,13 +20,11 @@ const glm::vec3 kUp{0.0f, 1.0f, 0.0f};
 constexpr float kReach = 2.5f;       // a little short of the dig ray's length, so a dig always lands
 constexpr float kPastTarget = 0.3f;  // a target counts as dug when the line of sight is clear past it
 constexpr float kStepRun = 0.8f;     // horizontal length of one stair step
-constexpr float kStepRise = 0.75f;
+constexpr float kStepRise = 0.75f;   // the most one step goes down (a jump climbs far more)
 constexpr float kStepHalfWidth = 0.35f;
-constexpr float kRimRadius = 0.45f;    // a little wider than the player's body      // the most one step goes
-                                       // down (a jump climbs far more)
-constexpr double kItemSeconds = 60.0;  // game seconds before the bot leaves an item for good
+constexpr float kRimRadius = 0.45f;     // a little wider than the player's body
+constexpr double kItemSeconds = 60.0;   // game seconds before the bot leaves an item for good
 constexpr double kTargetSeconds = 6.0;  // before one patch of ground that will not go is left alone
-constexpr int kTargetDigs = 6;
 constexpr double kBlockedSeconds = 0.6;
 constexpr int kJumpsBeforeDigging = 3;
 constexpr double kStuckSeconds = 15.0;  // on one stretch of the way before cutting a way out
@@ -44,7 +42,6 @@ void Excavation::reset() {
   steps_.clear();
   targets_.clear();
   climb_targets_.clear();
-  last_energy_ = -1.0f;
 }
 
 DigItems* Excavation::current() {
@@ -55,7 +52,6 @@ void Excavation::set_phase(Phase p) {
   phase_ = p;
   phase_since_ = work_time_;
   target_ = 0;
-  target_digs_ = 0;
   target_since_ = phase_since_;
   progress_at_ = body_.feet();
   progress_since_ = phase_since_;
@@ -174,7 +170,6 @@ Excavation::Clear Excavation::clear(glm::vec3 target) {
 
 void Excavation::next_target() {
   ++target_;
-  target_digs_ = 0;
   target_since_ = work_time_;
 }
 

@@ -75,9 +75,7 @@ class Excavation {
   std::vector<Step> steps_;         // from the surface down to the spot beside the item
   std::vector<glm::vec3> targets_;  // ground still to be dug in this phase, in order
   size_t step_ = 0, target_ = 0;
-  int target_digs_ = 0;
   double target_since_ = 0.0;
-  float last_energy_ = -1.0f;
 
   // Walking: progress is watched so a blocked way is met with a jump, then with new steps.
   glm::vec3 progress_at_{0.0f};

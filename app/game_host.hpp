@@ -18,21 +18,22 @@ class GameHost : public ScenarioHost {
  public:
   explicit GameHost(Engine& engine) : engine_(engine) {}
 
-  std::string click(const std::string& ui_path) override;
-  std::string slide(const std::string& ui_path, float value) override;
+  [[nodiscard]] std::string click(const std::string& ui_path) override;
+  [[nodiscard]] std::string slide(const std::string& ui_path, float value) override;
   std::string press(const std::string& action_or_key) override;
   std::string hold(const std::string& action_or_key, bool held) override;
-  std::string look(float yaw, float pitch) override;
-  std::string teleport(glm::vec3 position) override;
+  [[nodiscard]] std::string look(float yaw, float pitch) override;
+  [[nodiscard]] std::string teleport(glm::vec3 position) override;
   std::string walk(float dx, float dz) override;
-  std::string aim(int item_id) override;
-  std::string ad(const std::string& what) override;
-  std::string consent(bool accept) override;
+  [[nodiscard]] std::string aim(int item_id) override;
+  [[nodiscard]] std::string ad(const std::string& what) override;
+  [[nodiscard]] std::string consent(bool accept) override;
   std::string app_state(bool foreground) override;
-  std::string load(const std::string& scene) override;
-  std::string pref(const std::string& key, const std::string& type, const std::string& value) override;
-  std::string dump(const std::string& file) override;
-  std::string screenshot(const std::string& file) override;
+  [[nodiscard]] std::string load(const std::string& scene) override;
+  [[nodiscard]] std::string pref(const std::string& key, const std::string& type,
+                                 const std::string& value) override;
+  [[nodiscard]] std::string dump(const std::string& file) override;
+  [[nodiscard]] std::string screenshot(const std::string& file) override;
   void quit() override;
   void run_frame() override;
   double frame_seconds() const override;

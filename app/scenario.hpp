@@ -29,22 +29,23 @@ ScenarioParse parse_scenario(std::string_view text);
 class ScenarioHost {
  public:
   virtual ~ScenarioHost() = default;
-  virtual std::string click(const std::string& ui_path) = 0;
-  virtual std::string slide(const std::string& ui_path, float value) = 0;
+  [[nodiscard]] virtual std::string click(const std::string& ui_path) = 0;
+  [[nodiscard]] virtual std::string slide(const std::string& ui_path, float value) = 0;
   virtual std::string press(const std::string& action_or_key) = 0;            // one frame
   virtual std::string hold(const std::string& action_or_key, bool held) = 0;  // until released
-  virtual std::string look(float yaw, float pitch) = 0;
-  virtual std::string teleport(glm::vec3 position) = 0;
+  [[nodiscard]] virtual std::string look(float yaw, float pitch) = 0;
+  [[nodiscard]] virtual std::string teleport(glm::vec3 position) = 0;
   virtual std::string walk(float dx, float dz) = 0;  // movement input until walk(0, 0)
-  virtual std::string aim(int item_id) = 0;
-  virtual std::string ad(const std::string& what) = 0;  // "close" | "watch"
-  virtual std::string consent(bool accept) = 0;
+  [[nodiscard]] virtual std::string aim(int item_id) = 0;
+  [[nodiscard]] virtual std::string ad(const std::string& what) = 0;  // "close" | "watch"
+  [[nodiscard]] virtual std::string consent(bool accept) = 0;
   virtual std::string app_state(bool foreground) = 0;
-  virtual std::string load(const std::string& scene) = 0;
-  virtual std::string pref(const std::string& key, const std::string& type, const std::string& value) = 0;
-  virtual std::string dump(const std::string& file) = 0;
+  [[nodiscard]] virtual std::string load(const std::string& scene) = 0;
+  [[nodiscard]] virtual std::string pref(const std::string& key, const std::string& type,
+                                         const std::string& value) = 0;
+  [[nodiscard]] virtual std::string dump(const std::string& file) = 0;
   // A picture of the frame this command runs in; only a window can take one.
-  virtual std::string screenshot(const std::string&) { return "screenshots need the window"; }
+  [[nodiscard]] virtual std::string screenshot(const std::string&) { return "screenshots need the window"; }
   virtual void quit() = 0;
   virtual void run_frame() = 0;
   virtual double frame_seconds() const = 0;  // real seconds per frame

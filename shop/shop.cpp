@@ -43,7 +43,7 @@ void click_sound() {
 void Shop::on_create() {
   // One reward action for every rewarded-coins request; bound to this shop, so a reward arriving
   // after the scene is gone pays nothing into a scene that no longer shows it.
-  reward_ = AdAction(this, [this] {
+  reward_ = AdAction(this, [] {
     if (CoinManager::instance)
       CoinManager::instance->CoinAnimation(kRewardCoins, glm::vec2(0.0f), ProcessType::Add, AnimWay::Coins,
                                            true, true, 0, AnimType::CoinAnim, Animation_Set::Original);

@@ -120,10 +120,10 @@ void edit_chunk(VoxelChunk& ch, glm::ivec3 c, glm::ivec3 l0, glm::ivec3 l1, cons
         } else if constexpr (kAction == ActionType::Add) {
           const int8_t d1 = quantise_distance(-smooth_max(-dm, -b, rim, rim_div) / vs);
           nd[x] = d1;
-          nt[x] = (d0 >= 0) & (d1 < 0) ? texture : st[x];
+          nt[x] = ((d0 >= 0) & (d1 < 0)) ? texture : st[x];
         } else {
           nd[x] = d0;
-          nt[x] = (d0 < 0) & (b <= paint_reach) ? texture : st[x];
+          nt[x] = ((d0 < 0) & (b <= paint_reach)) ? texture : st[x];
         }
       }
       int first = -1, last = -1;

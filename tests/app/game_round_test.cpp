@@ -157,7 +157,7 @@ TEST(GameRound, DigGrabSellBuyAndEquipThenRestart) {
       const glm::vec3 spot =
           coin->transform().position() + 0.45f * glm::vec3(std::sin(angle), 0.0f, std::cos(angle));
       const glm::vec2 look = app::look_angles(*app::player_view_position(*g.engine), spot);
-      g.host->look(look.x, look.y);
+      ASSERT_EQ(g.host->look(look.x, look.y), "");
       g.host->walk(0.0f, tool.CheckDig() ? 0.0f : 0.5f);
       g.host->run_frame();
     }
@@ -167,7 +167,7 @@ TEST(GameRound, DigGrabSellBuyAndEquipThenRestart) {
     g.host->press("F");
     g.wait(1.5);  // it comes loose and drops into the hole
     for (int f = 0; f < 60 * 2 && coin->phase() != DigItems::kPicked; ++f) {
-      g.host->aim(0);
+      ASSERT_EQ(g.host->aim(0), "");
       if (f % 10 == 9) g.host->press("E");
       g.host->run_frame();
     }
