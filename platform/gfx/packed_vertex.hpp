@@ -27,9 +27,14 @@ static_assert(sizeof(PackedVertex) == 28, "the window uploads PackedVertex as it
 namespace packed {
 
 // Component in [-1, 1] to a 10-bit signed normalized value (two's complement).
+// Rounds half away from zero without a library call (the mesher packs every vertex's normal).
+inline int32_t round_nearest(float v) {
+  return static_cast<int32_t>(v + (v < 0.0f ? -0.5f : 0.5f));
+}
+
 inline uint32_t snorm10(float v) {
   const float c = std::clamp(std::isfinite(v) ? v : 0.0f, -1.0f, 1.0f);
-  return static_cast<uint32_t>(static_cast<int32_t>(std::lround(c * 511.0f))) & 0x3ffu;
+  return static_cast<uint32_t>(round_nearest(c * 511.0f)) & 0x3ffu;
 }
 inline float from_snorm10(uint32_t bits) {
   int32_t s = static_cast<int32_t>(bits & 0x3ffu);
@@ -88,7 +93,7 @@ inline float from_half(uint16_t h) {
 
 // Weight in [0, 1] to a byte and back.
 inline uint8_t unorm8(float w) {
-  return static_cast<uint8_t>(std::lround(std::clamp(std::isfinite(w) ? w : 0.0f, 0.0f, 1.0f) * 255.0f));
+  return static_cast<uint8_t>(round_nearest(std::clamp(std::isfinite(w) ? w : 0.0f, 0.0f, 1.0f) * 255.0f));
 }
 inline float from_unorm8(uint8_t b) {
   return static_cast<float>(b) * (1.0f / 255.0f);

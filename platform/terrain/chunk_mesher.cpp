@@ -302,15 +302,20 @@ void ChunkMesher::place_vertices(const int8_t* dist, glm::ivec3 base, float vs) 
   constexpr int CC = C * C;
   if (cell_vertex_.size() < static_cast<size_t>(CC * C)) cell_vertex_.resize(CC * C);
   int32_t* vid = cell_vertex_.data();  // vertex of each cell that has one (others are never read)
+  // Raw pointers: the byte stores below may alias anything, so members would be read again each time.
   glm::vec3* pos = positions_.data();
   PackedVertex* pv = packed_.data();
+  uint32_t* sample_of = vertex_sample_.data();
+  uint8_t* pattern_of = vertex_pattern_.data();
+  const uint64_t* masks = masks_;
+  const uint64_t* change = change_;
   uint32_t v = 0;
   for (int z = 0; z < C; ++z) {
     for (int y = 0; y < C; ++y) {
-      uint64_t bits = change_[y + C * z];
+      uint64_t bits = change[y + C * z];
       if (!bits) continue;
-      const uint64_t m00 = masks_[y + S * z], m10 = masks_[y + 1 + S * z], m01 = masks_[y + S * (z + 1)],
-                     m11 = masks_[y + 1 + S * (z + 1)];
+      const uint64_t m00 = masks[y + S * z], m10 = masks[y + 1 + S * z], m01 = masks[y + S * (z + 1)],
+                     m11 = masks[y + 1 + S * (z + 1)];
       const int row = PaddedSamples::index(0, y, z);
       int32_t* row_vid = vid + C * y + CC * z;
       while (bits) {
@@ -324,8 +329,8 @@ void ChunkMesher::place_vertices(const int8_t* dist, glm::ivec3 base, float vs) 
         pv[v].normal = packed::pack_normal(glm::vec3(nrm[0], nrm[1], nrm[2]));
         pv[v].uv[0] = packed::to_half(pos[v].x * 0.5f);
         pv[v].uv[1] = packed::to_half(pos[v].z * 0.5f);
-        vertex_sample_[v] = static_cast<uint32_t>(row + x);
-        vertex_pattern_[v] = static_cast<uint8_t>(pattern);
+        sample_of[v] = static_cast<uint32_t>(row + x);
+        pattern_of[v] = static_cast<uint8_t>(pattern);
         row_vid[x] = static_cast<int32_t>(v);
         ++v;
       }
@@ -343,9 +348,12 @@ void ChunkMesher::weigh(const uint8_t* tex, int layers) {
     }
   } kShares;
   PackedVertex* pv = packed_.data();
-  for (size_t v = 0; v < vertex_count_; ++v) {
-    const int pattern = vertex_pattern_[v];
-    const uint64_t t8 = textures8(tex + vertex_sample_[v]);
+  const uint32_t* sample_of = vertex_sample_.data();
+  const uint8_t* pattern_of = vertex_pattern_.data();
+  const size_t nv = vertex_count_;
+  for (size_t v = 0; v < nv; ++v) {
+    const int pattern = pattern_of[v];
+    const uint64_t t8 = textures8(tex + sample_of[v]);
     const uint64_t ground = kGroundBytes.m[pattern];
     const unsigned t0 =
         static_cast<unsigned>((t8 >> (8 * __builtin_ctz(static_cast<unsigned>(pattern)))) & 0xff);
