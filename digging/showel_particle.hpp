@@ -48,6 +48,9 @@ class ShowelParticle : public dd::Component {
   void SellShopPanel(bool val);
   void SetEnergyParameters();
 
+  bool dig_mode() const { return isDig; }
+  float energy() const { return eng; }
+
   // The energy text for a value and a maximum: "97.5 / 100"; negative energy shows as 0.
   static std::string energy_text(float value, float max);
 

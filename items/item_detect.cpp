@@ -11,6 +11,7 @@
 #include "platform/prefs/preference_store.hpp"
 #include "platform/ui/label.hpp"
 #include "platform/ui/slider.hpp"
+#include "platform/ui/toast.hpp"
 #include "render/object_outline.hpp"
 #include "state/pref_keys.hpp"
 
@@ -87,6 +88,7 @@ void ItemDetect::collect(DigItems& item) {
   if (bagfill >= bagcap) return;  // the full-bag message is already showing
   FillBag(bagfill + 1);
   item.PickItem();
+  if (dd::Toast* t = Collected.get()) t->show("+1 " + item.ItemName);
   if (Inform) {
     Inform->object().set_active(bagfill == bagcap);
     if (bagfill == bagcap) Inform->text = kBagFullText;

@@ -16,6 +16,7 @@ namespace dd {
 class Label;
 class SceneObject;
 class Slider;
+class Toast;
 }  // namespace dd
 
 class ItemDetect : public dd::Component {
@@ -31,6 +32,7 @@ class ItemDetect : public dd::Component {
   dd::Ref<dd::Label> Inform;
   dd::Ref<dd::Slider> BagBar;
   dd::Ref<dd::Label> BagInfo;
+  dd::Ref<dd::Toast> Collected;  // "+1 Rusty Coin" for every item that goes into the bag
 
   // ---- the bag ----
   int FillBag() const { return bagfill; }
