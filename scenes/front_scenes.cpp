@@ -18,12 +18,17 @@
 #include "scenes/build_list.hpp"
 #include "scenes/game_content.hpp"
 #include "scenes/hud.hpp"
+#include "scenes/options_ui.hpp"
 #include "scenes/ui_kit.hpp"
 #include "scenes/ui_paths.hpp"
 #include "state/json_files_data.hpp"
 #include "state/pref_rules.hpp"
 
 namespace scenes {
+namespace {
+// The menu's own panels are opaque: the menu's title and buttons must not show through them.
+const glm::vec4 kMenuPanelColour{0.12f, 0.09f, 0.05f, 1.0f};
+}  // namespace
 
 void add_game_scenes(dd::Engine& engine) {
   Pref::install_key_rules(dd::PreferenceStore::of(engine));
@@ -161,12 +166,14 @@ void build_main_menu(dd::Scene& scene) {
     if (m) m->Url("https://digdeep.example/privacy");
   });
 
-  // Panel 1: settings (volumes).
-  dd::SceneObject* set = panel(ui, ui_name(kSettingsPanel), kPanelColour, 160);
-  label(set, "Heading", "SETTINGS", {{0.5f, 0.12f}, {0, 0}, {600, 60}}, 48.0f);
+  // Panel 1: settings: the volumes on the left, the player's options on the right. It covers the
+  // whole screen, title included, so nothing of the main panel shows through it.
+  dd::SceneObject* set = panel(ui, ui_name(kSettingsPanel), kMenuPanelColour);
+  label(set, "Heading", "SETTINGS", {{0.5f, 0.0f}, {0, 80}, {600, 70}}, 52.0f)->bold = true;
   volume_sliders(set, settings);
+  add_player_options(set);
   button(
-      set, ui_name(kSettingsBack), "BACK", {{0.5f, 0.8f}, {0, 0}, {220, 56}},
+      set, ui_name(kSettingsBack), "BACK", {{0.5f, 1.0f}, {0, -100}, {220, 56}},
       [m] {
         if (m) m->BackBtn();
       },
@@ -174,20 +181,22 @@ void build_main_menu(dd::Scene& scene) {
   set->set_active(false);
 
   // Panel 2: how to play.
-  dd::SceneObject* how = panel(ui, ui_name(kHowToPlayPanel), kPanelColour, 120);
-  label(how, "Heading", "HOW TO PLAY", {{0.5f, 0.1f}, {0, 0}, {600, 60}}, 48.0f);
+  dd::SceneObject* how = panel(ui, ui_name(kHowToPlayPanel), kMenuPanelColour);
+  label(how, "Heading", "HOW TO PLAY", {{0.5f, 0.0f}, {0, 80}, {600, 70}}, 52.0f)->bold = true;
   label(how, "Text",
-        "Walk with W A S D and look with the mouse.\n"
+        "Walk with W A S D, look with the mouse and jump with Space.\n"
         "Press F for dig mode: the shovel digs wherever it points at the ground.\n"
         "Dig down until treasure shows; clear the earth around it and it comes loose.\n"
         "Press E to grab it. Tab opens the sell panel and the shop.\n"
         "Sell your finds for coins and buy bigger shovels and bags.\n"
-        "Out of energy? R refills it for 10 coins, or watch an ad.",
-        {{0.5f, 0.47f}, {0, 0}, {860, 300}}, 26.0f);
+        "Out of energy? R refills it for 10 coins, or watch an ad.\n"
+        "H shows where treasure lies for a rewarded ad. Escape pauses.\n"
+        "Every key can be changed under Settings, Controls.",
+        {{0.5f, 0.0f}, {0, 330}, {1000, 330}}, 26.0f);
   // The menu's back operation opens the panel one index lower, which from here would be the settings
   // panel; this panel is reached from the main panel, so its back button returns there.
   button(
-      how, ui_name(kHowToPlayBack), "BACK", {{0.5f, 0.85f}, {0, 0}, {220, 56}},
+      how, ui_name(kHowToPlayBack), "BACK", {{0.5f, 1.0f}, {0, -100}, {220, 56}},
       [m] {
         if (m) m->Openpanel(0);
       },

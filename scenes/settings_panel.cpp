@@ -1,6 +1,7 @@
-// The game's settings panel: the music and sound volumes.
+// The game's settings panel: the music and sound volumes, and the player's options.
 #include "frontend/settings.hpp"
 #include "scenes/hud.hpp"
+#include "scenes/options_ui.hpp"
 #include "scenes/ui_kit.hpp"
 #include "scenes/ui_paths.hpp"
 
@@ -9,18 +10,20 @@ namespace scenes {
 using namespace ui_path;
 
 void volume_sliders(dd::SceneObject* panel, Settings* settings) {
-  label(panel, "Music Label", "Music", {{0.5f, 0.35f}, {-220, 0}, {200, 40}}, 28.0f, dd::TextAlign::Left);
-  settings->musicSlider = slider(panel, ui_name(kMusic), {{0.5f, 0.35f}, {80, 0}, {360, 30}});
-  label(panel, "Sound Label", "Sound", {{0.5f, 0.5f}, {-220, 0}, {200, 40}}, 28.0f, dd::TextAlign::Left);
-  settings->volumeSlider = slider(panel, ui_name(kSound), {{0.5f, 0.5f}, {80, 0}, {360, 30}});
+  // The left half of the panel; the player's options take the right half.
+  label(panel, "Music Label", "Music", {{0.5f, 0.0f}, {-460, 170}, {200, 40}}, 28.0f, dd::TextAlign::Left);
+  settings->musicSlider = slider(panel, ui_name(kMusic), {{0.5f, 0.0f}, {-200, 170}, {280, 30}});
+  label(panel, "Sound Label", "Sound", {{0.5f, 0.0f}, {-460, 234}, {200, 40}}, 28.0f, dd::TextAlign::Left);
+  settings->volumeSlider = slider(panel, ui_name(kSound), {{0.5f, 0.0f}, {-200, 234}, {280, 30}});
 }
 
 dd::SceneObject* build_settings_panel(dd::SceneObject* ui, Settings* settings) {
   dd::Ref<Settings> set(settings);
   dd::SceneObject* p = panel(ui, ui_name(kSettingsPanel), kPanelColour, 0);
-  label(p, "Heading", "SETTINGS", {{0.5f, 0.15f}, {0, 0}, {600, 60}}, 48.0f);
+  label(p, "Heading", "SETTINGS", {{0.5f, 0.0f}, {0, 80}, {600, 70}}, 52.0f)->bold = true;
   volume_sliders(p, settings);
-  button(p, ui_name(kSettingsBack), "BACK", {{0.5f, 0.75f}, {0, 0}, {220, 56}}, [set] {
+  add_player_options(p);
+  button(p, ui_name(kSettingsBack), "BACK", {{0.5f, 1.0f}, {0, -100}, {220, 56}}, [set] {
     if (set) set->OpenPanel(0);
   });
   p->set_active(false);

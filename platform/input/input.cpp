@@ -133,6 +133,12 @@ void Input::poll() {
   keys_down_.clear();
   keys_up_.clear();
   buttons_down_.clear();
+  if (capturing_ && !queued_key_presses_.empty()) {
+    captured_ = queued_key_presses_.front();
+    capturing_ = false;
+    fed_keys_held_.erase(*captured_);
+    queued_key_presses_.clear();
+  }
   keys_held_ = fed_keys_held_;
   buttons_held_ = fed_buttons_held_;
   for (Key k : queued_key_presses_) {

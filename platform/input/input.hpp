@@ -8,6 +8,7 @@
 #include <set>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 namespace dd {
@@ -104,6 +105,16 @@ class Input {
   void set_button_held(std::string_view name, bool held);
   void press_key(Key k);  // down (and held) for one frame
   void set_key_held(Key k, bool held);
+
+  // Key capture, for rebinding a control: from the next input step on, the first key that goes down
+  // is kept for take_captured_key() and presses nothing. The window feeds physical keys meanwhile.
+  void begin_key_capture() {
+    capturing_ = true;
+    captured_.reset();
+  }
+  void cancel_key_capture() { capturing_ = false; }
+  bool capturing_key() const { return capturing_; }
+  std::optional<Key> take_captured_key() { return std::exchange(captured_, std::nullopt); }
   void set_move_axis(glm::vec2 v);
   void add_look(glm::vec2 degrees);
   // A key that also presses a named button ("E" -> "Interact").
@@ -113,6 +124,8 @@ class Input {
   void poll();
 
  private:
+  bool capturing_ = false;
+  std::optional<Key> captured_;
   std::set<std::string> buttons_down_, buttons_held_;
   std::set<Key> keys_down_, keys_held_, keys_up_;
   glm::vec2 move_{0.0f}, look_{0.0f};

@@ -1,7 +1,8 @@
 #pragma once
 // The player's options: preferences of our own, named "Options…" so they clash with no key of the
 // game's progress, that the settings panels write and the window applies (look sensitivity and
-// direction, field of view, fullscreen and the window's size, graphics quality, key bindings).
+// direction, field of view, fullscreen and the window's size; graphics quality has its own header,
+// platform/gfx/graphics_quality.hpp, and key bindings platform/input/key_bindings.hpp).
 // Every read is clamped to the option's range, so a tampered value can only mean its nearest sane one.
 // Header only; main thread (through the engine's PreferenceStore).
 #include <algorithm>
@@ -26,8 +27,6 @@ inline constexpr Option<float>   FieldOfView{"OptionsFieldOfView", 60.0f, 50.0f,
 inline constexpr Option<int32_t> Fullscreen{"OptionsFullscreen", 0, 0, 1};  // desktop fullscreen
 inline constexpr Option<int32_t> WindowWidth{"OptionsWindowWidth", 1280, 640, 7680};
 inline constexpr Option<int32_t> WindowHeight{"OptionsWindowHeight", 720, 360, 4320};
-// 0 low (no shadows, no ambient occlusion, short draw distance), 1 medium, 2 high (everything).
-inline constexpr Option<int32_t> GraphicsQuality{"OptionsGraphicsQuality", 2, 0, 2};
 // clang-format on
 
 inline float get(const PreferenceStore& s, const Option<float>& o) {

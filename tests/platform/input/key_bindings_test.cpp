@@ -49,8 +49,8 @@ TEST(Options, ReadsAreClampedToEachOptionsRange) {
   EXPECT_EQ(options::get(prefs, options::FieldOfView), 60.0f);
   prefs.set_float(options::FieldOfView.key, 500.0f);
   EXPECT_EQ(options::get(prefs, options::FieldOfView), options::FieldOfView.max);
-  prefs.set_int(options::GraphicsQuality.key, -3);
-  EXPECT_EQ(options::get(prefs, options::GraphicsQuality), 0);
+  prefs.set_int(options::InvertY.key, 7);
+  EXPECT_EQ(options::get(prefs, options::InvertY), 1);
   options::set(prefs, options::MouseSensitivity, std::nanf(""));
   EXPECT_EQ(options::get(prefs, options::MouseSensitivity), 1.0f);
 }

@@ -1,0 +1,98 @@
+#include "scenes/options_ui.hpp"
+
+#include <string>
+
+#include "frontend/options_panel.hpp"
+#include "platform/input/key_bindings.hpp"
+#include "platform/ui/label.hpp"
+#include "scenes/ui_kit.hpp"
+
+namespace scenes {
+namespace {
+
+// A caption on the left of a row and its control on the right, rows 64 units apart.
+constexpr float kRowGap = 64.0f;
+
+dd::Label* toggle(dd::SceneObject* parent, const std::string& name, const std::string& caption, float y,
+                  std::function<void()> on_click) {
+  label(parent, name + " Label", caption, {{0.5f, 0.0f}, {120, y}, {220, 40}}, 26.0f, dd::TextAlign::Left);
+  dd::Button* b = button(parent, name, "", {{0.5f, 0.0f}, {380, y}, {180, 48}}, std::move(on_click));
+  dd::Label* l = label(&b->object(), "Text", "", {{0.5f, 0.5f}, {0, 0}, {180, 48}}, 24.0f);
+  l->color = glm::vec4(0.1f, 0.07f, 0.03f, 1.0f);
+  l->bold = true;
+  return l;
+}
+
+void controls_page(dd::SceneObject* panel, OptionsPanel* o) {
+  dd::Ref<OptionsPanel> self(o);
+  dd::SceneObject* page = scenes::panel(panel, "Controls", glm::vec4(0.1f, 0.08f, 0.05f, 1.0f));
+  label(page, "Heading", "CONTROLS", {{0.5f, 0.0f}, {0, 60}, {600, 60}}, 44.0f);
+  label(page, "Key Heading", "KEY", {{0.5f, 0.0f}, {40, 118}, {160, 30}}, 22.0f);
+  label(page, "Pad Heading", "GAMEPAD", {{0.5f, 0.0f}, {240, 118}, {200, 30}}, 22.0f);
+  float y = 160.0f;
+  for (const dd::BindableAction& a : dd::kBindableActions) {
+    const std::string name(a.label);
+    dd::SceneObject* row = rect(page, name, {{0.5f, 0.0f}, {0, y}, {760, 40}});
+    label(row, "Action", name, {{0.0f, 0.5f}, {140, 0}, {280, 40}}, 24.0f, dd::TextAlign::Left);
+    const dd::Key action = a.key;
+    dd::Button* k = button(row, "Key", "", {{0.5f, 0.5f}, {40, 0}, {180, 36}}, [self, action] {
+      if (self) self->Rebind(action);
+    });
+    dd::Button* p = button(row, "Pad", "", {{0.5f, 0.5f}, {240, 0}, {160, 36}}, [self, action] {
+      if (self) self->CyclePad(action);
+    });
+    auto caption = [](dd::Button* b, glm::vec2 size) {
+      dd::Label* l = label(&b->object(), "Text", "", {{0.5f, 0.5f}, {0, 0}, size}, 20.0f);
+      l->color = glm::vec4(0.1f, 0.07f, 0.03f, 1.0f);
+      l->bold = true;
+      return l;
+    };
+    o->rows.push_back({action, caption(k, {180, 36}), caption(p, {160, 36})});
+    y += 42.0f;
+  }
+  o->controlsHint = label(page, "Hint", "", {{0.5f, 0.0f}, {0, y + 14}, {760, 30}}, 22.0f);
+  button(page, "Reset", "DEFAULTS", {{0.5f, 1.0f}, {-130, -70}, {220, 52}}, [self] {
+    if (self) self->ResetControls();
+  });
+  button(page, "Back", "BACK", {{0.5f, 1.0f}, {130, -70}, {220, 52}}, [self] {
+    if (self) self->OpenControls(false);
+  });
+  page->set_active(false);
+  o->controls = page;
+}
+
+}  // namespace
+
+OptionsPanel* add_player_options(dd::SceneObject* panel) {
+  auto* o = panel->add_component<OptionsPanel>();
+  dd::Ref<OptionsPanel> self(o);
+  // The right half: look, display and controls. Rows from 170 units down, clear of the heading.
+  float y = 170.0f;
+  label(panel, "Sensitivity Label", "Look speed", {{0.5f, 0.0f}, {120, y}, {220, 40}}, 26.0f,
+        dd::TextAlign::Left);
+  o->sensitivity = slider(panel, "Sensitivity", {{0.5f, 0.0f}, {380, y}, {220, 26}}, 0.2f, 4.0f, 1.0f);
+  y += kRowGap;
+  label(panel, "Field Of View Label", "Field of view", {{0.5f, 0.0f}, {120, y}, {220, 40}}, 26.0f,
+        dd::TextAlign::Left);
+  o->fieldOfView = slider(panel, "Field Of View", {{0.5f, 0.0f}, {380, y}, {220, 26}}, 50.0f, 100.0f, 60.0f);
+  y += kRowGap;
+  o->invertY = toggle(panel, "Invert Y", "Invert look", y, [self] {
+    if (self) self->ToggleInvertY();
+  });
+  y += kRowGap;
+  o->fullscreen = toggle(panel, "Fullscreen", "Fullscreen", y, [self] {
+    if (self) self->ToggleFullscreen();
+  });
+  y += kRowGap;
+  o->quality = toggle(panel, "Graphics", "Graphics", y, [self] {
+    if (self) self->CycleQuality();
+  });
+  y += kRowGap;
+  button(panel, "Controls Button", "CONTROLS", {{0.5f, 0.0f}, {290, y}, {360, 48}}, [self] {
+    if (self) self->OpenControls(true);
+  });
+  controls_page(panel, o);
+  return o;
+}
+
+}  // namespace scenes
