@@ -6,6 +6,7 @@
 #include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/scene_object.hpp"
+#include "platform/indicator/indicator_marker.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/physics_world.hpp"
 #include "platform/physics/rigid_body.hpp"
@@ -123,6 +124,8 @@ void DigItems::PickItem() {
 bool DigItems::ViewHint(bool val) {
   ObjectOutline* outline = Outline.get();
   if (outline) outline->set_enabled(val);
+  if (dd::IndicatorMarker* m = HintMarker.get())
+    m->set_enabled(val && !(isAppear || isExposed || isGrabable));
   if (isAppear || isExposed || isGrabable) return false;
   dd::Log::line("Off Items");
   if (outline) outline->object().set_active(val);

@@ -14,6 +14,7 @@
 
 class ObjectOutline;
 namespace dd {
+class IndicatorMarker;
 class RigidBody;
 class TerrainDigService;
 }  // namespace dd
@@ -38,6 +39,7 @@ class DigItems : public dd::Component {
   glm::vec3 ColliderSize{1.0f, 1.0f, 1.0f};      // half extents along the item's own axes
   glm::vec3 ColliderPosition{0.0f, 0.0f, 0.0f};  // world-axis offset of the test centre
   dd::AudioClip FindSting;  // played once when the item comes loose in play (not when restored)
+  dd::Ref<dd::IndicatorMarker> HintMarker;  // shown with the outline while the hint viewer shows the item
 
   // ---- operations ----
   void SetData(int id, int val);

@@ -3,8 +3,12 @@
 #include <algorithm>
 
 #include "items/dig_items.hpp"
+#include "platform/audio/clip_synth.hpp"
+#include "platform/core/engine.hpp"
 #include "platform/core/layers.hpp"
+#include "platform/core/scene.hpp"
 #include "platform/core/scene_object.hpp"
+#include "platform/indicator/indicator_marker.hpp"
 #include "platform/physics/collider.hpp"
 #include "platform/physics/rigid_body.hpp"
 #include "render/object_outline.hpp"
@@ -42,6 +46,13 @@ DigItems* detectable(dd::SceneObject* parent, const std::string& name, glm::vec3
   item->ItemName = name;
   item->Outline = outline;
   item->terrainLayer = dd::layer_bit(dd::layer::Terrain);
+  item->FindSting = dd::ClipLibrary::of(o->scene().engine()).get("find");
+  // The hint viewer's marker: over the item while it shows it, at the screen's edge when it is behind
+  // the player, with the distance, so a hint can be followed from anywhere on the field.
+  auto* marker = o->add_component<dd::IndicatorMarker>();
+  marker->color = kOutlineColour;
+  marker->set_enabled(false);
+  item->HintMarker = marker;
   return item;
 }
 

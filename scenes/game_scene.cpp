@@ -11,11 +11,14 @@
 #include "ads/inter_ad_calling.hpp"
 #include "digging/showel_particle.hpp"
 #include "digging/tutorial.hpp"
+#include "frontend/ambience.hpp"
 #include "frontend/settings.hpp"
 #include "items/dig_item_manager.hpp"
 #include "items/dig_items.hpp"
 #include "items/interact_call_event.hpp"
 #include "platform/anim/animator.hpp"
+#include "platform/audio/audio_source.hpp"
+#include "platform/audio/clip_synth.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/layers.hpp"
 #include "platform/gfx/material_library.hpp"
@@ -221,6 +224,15 @@ void build_game_scene(dd::Scene& scene) {
     if (sell_shop) sell_shop->set_active(false);
     if (veil) veil->hidden = false;
   };
+
+  // The open air: wind all the time, birds now and then.
+  dd::SceneObject* air = scene.create("Ambience");
+  auto* ambience = air->add_component<Ambience>();
+  auto& clips = dd::ClipLibrary::of(e);
+  ambience->wind = clips.get("wind");
+  ambience->birds = clips.family("bird");
+  ambience->windSource = air->create_child("Wind")->add_component<dd::AudioSource>();
+  ambience->birdSource = air->create_child("Birds")->add_component<dd::AudioSource>();
 
   auto* keeper = scene.create("CursorKeeper")->add_component<CursorKeeper>();
   keeper->motor = dd::Ref<dd::Component>(w.player.motor);

@@ -3,14 +3,18 @@
 #include <string>
 
 #include "coins/targets.hpp"
+#include "digging/dig_feedback.hpp"
+#include "digging/dig_tool.hpp"
 #include "digging/showel_particle.hpp"
 #include "frontend/settings.hpp"
 #include "items/dig_item_manager.hpp"
 #include "items/item_detect.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/layers.hpp"
 #include "platform/indicator/indicator_marker.hpp"
 #include "platform/input/input.hpp"
 #include "platform/prefs/preference_store.hpp"
+#include "platform/ui/toast.hpp"
 #include "scenes/player.hpp"
 #include "scenes/sell_shop_panel.hpp"
 #include "scenes/ui_kit.hpp"
@@ -30,6 +34,8 @@ EnergyHud build_energy_hud(dd::SceneObject* ui, ShowelParticle* shovel) {
   h.energy->show_handle = false;
   h.energy->fill_color = {0.95f, 0.75f, 0.15f, 1.0f};
   h.text = label(ui, ui_name(kEnergyTxt), "100 / 100", {{0.0f, 0.0f}, {180, 58}, {320, 26}}, 20.0f);
+  h.text->color = {0.16f, 0.1f, 0.02f, 1.0f};  // dark on the yellow fill, which white is not readable on
+  h.text->bold = true;
   h.info = label(ui, "EnergyInfo", "Out of energy! Refill at the pump or press R (10 coins).",
                  {{0.5f, 0.3f}, {0, 0}, {900, 40}}, 28.0f);
   h.info->color = {1.0f, 0.5f, 0.4f, 1.0f};
@@ -109,19 +115,40 @@ DetectorHud build_detector_hud(dd::SceneObject* ui, ItemDetect* detect) {
   return h;
 }
 
+void build_dig_feedback(dd::SceneObject* ui, const Player& p, dd::Image* crosshair) {
+  auto* f = ui->add_component<DigFeedback>();
+  f->tool = p.tool;
+  f->shovel = p.shovel;
+  f->view = p.view;
+  f->crosshair = crosshair;
+  f->groundLayers = dd::layer_bit(dd::layer::Terrain);
+  dd::Label* far = label(ui, "TooFar", DigFeedback::kTooFarText, {{0.5f, 0.5f}, {0, 34}, {200, 30}}, 22.0f);
+  far->bold = true;
+  far->color = {1.0f, 0.85f, 0.5f, 1.0f};
+  far->object().set_active(false);
+  f->tooFar = &far->object();
+  // "+1 Rusty Coin" for a moment after every grab, above the detector's name.
+  dd::Label* got = label(ui, "Collected", "", {{0.5f, 0.38f}, {0, 0}, {600, 40}}, 30.0f);
+  got->bold = true;
+  got->color = {1.0f, 0.9f, 0.45f, 1.0f};
+  got->object().set_active(false);
+  p.detect->Collected = got->object().add_component<dd::Toast>();
+}
+
 namespace {
 
-// The hint, bottom left, and its countdown at the top; the item registry drives them.
+// The hint, bottom right, and its countdown at the top; the item registry drives them.
 void build_hint(dd::SceneObject* ui, DigItemManager* registry) {
   dd::Button* hint = button(
-      ui, "HintBtn", "HINT (H)", {{0.0f, 1.0f}, {290, -60}, {160, 56}},
+      ui, "HintBtn", "HINT (H)", {{1.0f, 1.0f}, {-140, -252}, {240, 56}},
       [r = dd::Ref<DigItemManager>(registry)] {
         if (r) r->ViewItems();
       },
       dd::Key::H);
-  dd::SceneObject* timer = rect(ui, ui_name(kHintTimer), {{0.5f, 0.0f}, {0, 40}, {360, 40}});
+  // Under the top banner, between the energy and the coins.
+  dd::SceneObject* timer = rect(ui, ui_name(kHintTimer), {{0.5f, 0.0f}, {0, 86}, {300, 40}});
   timer->add_component<dd::Image>()->color = glm::vec4(0.0f, 0.0f, 0.0f, 0.5f);
-  dd::Label* timer_txt = label(timer, "TimerTxt", "", {{0.5f, 0.5f}, {0, 0}, {360, 40}}, 24.0f);
+  dd::Label* timer_txt = label(timer, "TimerTxt", "", {{0.5f, 0.5f}, {0, 0}, {300, 40}}, 24.0f);
   timer->set_active(false);
   registry->TimerTxt = timer_txt;
   registry->TimerTxtparent = timer;
@@ -145,7 +172,7 @@ void pause_button(dd::SceneObject* ui, Settings* settings) {
 // Opens and closes the sell-and-shop panel (Tab).
 void shop_button(dd::SceneObject* ui, ShowelParticle* shovel, dd::SceneObject* sell_shop) {
   button(
-      ui, "ShopBtn", "SELL & SHOP (TAB)", {{0.0f, 1.0f}, {110, -60}, {190, 56}},
+      ui, "ShopBtn", "SELL & SHOP (TAB)", {{1.0f, 1.0f}, {-140, -182}, {240, 56}},
       [s = dd::Ref<ShowelParticle>(shovel), panel = dd::Ref<dd::SceneObject>(sell_shop)] {
         if (s && panel) s->SellShopPanel(!panel->active_self());
       },
@@ -160,8 +187,9 @@ Hud build_hud(dd::Scene& scene, const HudRefs& refs) {
   h.canvas = canvas(scene, kCanvas);
   dd::SceneObject* ui = h.canvas;
 
-  image(ui, "Crosshair", {{0.5f, 0.5f}, {0, 0}, {8, 8}}, {1.0f, 1.0f, 1.0f, 0.8f}, "Circle")->raycast_target =
-      false;
+  dd::Image* crosshair =
+      image(ui, "Crosshair", {{0.5f, 0.5f}, {0, 0}, {8, 8}}, {1.0f, 1.0f, 1.0f, 0.8f}, "Circle");
+  crosshair->raycast_target = false;
   build_energy_hud(ui, p.shovel);
   p.shovel->Indicate = refs.energy_marker;
   build_bag_hud(ui, p.detect);
@@ -169,6 +197,7 @@ Hud build_hud(dd::Scene& scene, const HudRefs& refs) {
   scene.create("Targets")->add_component<Targets>()->Text_Targets.emplace_back(coins);
   build_dig_mode(ui, p.shovel);
   build_detector_hud(ui, p.detect);
+  build_dig_feedback(ui, p, crosshair);
   build_hint(ui, refs.registry);
   pause_button(ui, refs.settings);
 

@@ -11,6 +11,7 @@ class ItemDetect;
 class Settings;
 class ShowelParticle;
 namespace dd {
+class Image;
 class IndicatorMarker;
 class Label;
 class Scene;
@@ -52,6 +53,10 @@ struct DetectorHud {
   dd::Label* inform = nullptr;
 };
 DetectorHud build_detector_hud(dd::SceneObject* ui, ItemDetect* detect);
+
+// What the shovel can do, centre: the crosshair follows whether a swing would dig, "Too far" says why
+// it does not; and the "+1 …" toast of every grab.
+void build_dig_feedback(dd::SceneObject* ui, const Player& p, dd::Image* crosshair);
 
 // What build_hud needs from the rest of the scene.
 struct HudRefs {

@@ -5,6 +5,7 @@
 #include "digging/dig_tool.hpp"
 #include "digging/showel_particle.hpp"
 #include "digging/texture_detector.hpp"
+#include "frontend/footsteps.hpp"
 #include "items/item_detect.hpp"
 #include "platform/anim/animator.hpp"
 #include "platform/anim/particle_effect.hpp"
@@ -87,6 +88,12 @@ Player build_player(dd::Scene& scene, glm::vec3 position, dd::TerrainDigService*
   p.shovel->source = p.shovel_object->add_component<dd::AudioSource>();
   auto& clips = dd::ClipLibrary::of(e);
   p.shovel->clips = {clips.get("dig"), clips.get("refill")};
+  p.shovel->digVariants = {clips.get("dig_2"), clips.get("dig_3")};
+
+  // Steps on the ground the player walks, from the feet.
+  auto* steps = p.object->add_component<Footsteps>();
+  steps->clips = clips.family("step");
+  steps->source = p.object->create_child("Feet")->add_component<dd::AudioSource>();
   return p;
 }
 

@@ -136,9 +136,15 @@ SellShopPanel build_sell_shop_panel(dd::SceneObject* canvas, const SellShopRefs&
   // ---- the sell list ----
   dd::SceneObject* area = rect(root, "Sell", at(330, 280, 580, 350));
   area->add_component<dd::Image>()->color = kAreaColour;
-  label(area, "Heading", "SELL YOUR FINDS", at(290, 24, 540, 36), 28.0f)->bold = true;
-  label(area, "Columns", "Item                               Qty      Each      Total", at(290, 52, 540, 22),
-        18.0f, dd::TextAlign::Left);
+  label(area, "Heading", "SELL YOUR FINDS", at(290, 22, 540, 36), 28.0f)->bold = true;
+  // The column headings stand right over the rows' own columns: the rows sit in "Rows" (20 units in)
+  // behind the layout's 8 units of padding.
+  dd::SceneObject* columns = rect(area, "Columns", at(290, 54, 540, 22));
+  constexpr float kRowX = 28.0f - 20.0f;  // a row's x within "Columns"
+  label(columns, "Item", "Item", at(kRowX + 100, 11, 190, 22), 18.0f, dd::TextAlign::Left);
+  label(columns, "Qty", "Qty", at(kRowX + 232, 11, 60, 22), 18.0f);
+  label(columns, "Each", "Each", at(kRowX + 300, 11, 70, 22), 18.0f);
+  label(columns, "Total", "Total", at(kRowX + 375, 11, 80, 22), 18.0f);
   dd::SceneObject* rows = rect(area, "Rows", at(290, 170, 540, 196));
   rows->add_component<dd::Image>()->color = glm::vec4(0.0f, 0.0f, 0.0f, 0.25f);
   auto* scroll = rows->add_component<dd::ScrollView>();
@@ -168,7 +174,8 @@ SellShopPanel build_sell_shop_panel(dd::SceneObject* canvas, const SellShopRefs&
       dd::Key::Unknown, kGreen);
 
   // ---- the shop ----
-  dd::SceneObject* shop_area = rect(root, "Shop", at(960, 407, 620, 604));
+  // It ends above the close button.
+  dd::SceneObject* shop_area = rect(root, "Shop", at(960, 365, 620, 520));
   shop_area->add_component<dd::Image>()->color = kAreaColour;
   auto* shop = shop_area->add_component<Shop>();
   dd::Ref<Shop> shop_ref(shop);
@@ -239,9 +246,9 @@ SellShopPanel build_sell_shop_panel(dd::SceneObject* canvas, const SellShopRefs&
   preview->background = glm::vec4(0.08f, 0.1f, 0.12f, 1.0f);
   preview->camera_distance = 2.2f;
   shop->ItemDisplay = preview;
-  shop->Display_txt = label(shop_area, "Display_txt", "", at(375, 355, 150, 120), 22.0f, dd::TextAlign::Left);
+  shop->Display_txt = label(shop_area, "Display_txt", "", at(375, 355, 140, 120), 22.0f, dd::TextAlign::Left);
   shop->DisplayInfo_txt =
-      label(shop_area, "DisplayInfo_txt", "", at(530, 355, 170, 120), 22.0f, dd::TextAlign::Left);
+      label(shop_area, "DisplayInfo_txt", "", at(530, 355, 160, 120), 22.0f, dd::TextAlign::Left);
 
   dd::Button* buy = button(shop_area, "PriceBtn", "0", at(455, 470, 220, 52), nullptr);
   shop->PriceBtn = buy;

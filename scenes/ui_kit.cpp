@@ -58,10 +58,10 @@ dd::Button* button(dd::SceneObject* parent, const std::string& name, const std::
   if (key != dd::Key::Unknown) o->add_component<dd::KeyShortcut>()->key = key;
   if (!caption.empty()) {
     // Half the button's height, or smaller where the caption would not fit on one line: a bold capital
-    // of DejaVu Sans is about 0.7 of the font size wide.
+    // of DejaVu Sans is about 0.62 of the font size wide on average.
     size_t longest = 0, run = 0;
     for (char c : caption) longest = std::max(longest, run = c == '\n' ? 0 : run + 1);
-    const float fit = (p.size.x - 20.0f) / (0.7f * static_cast<float>(std::max<size_t>(longest, 1)));
+    const float fit = (p.size.x - 20.0f) / (0.62f * static_cast<float>(std::max<size_t>(longest, 1)));
     dd::Label* l = label(o, "Text", caption, {{0.5f, 0.5f}, {0, 0}, p.size}, std::min(p.size.y * 0.5f, fit));
     l->color = glm::vec4(0.1f, 0.07f, 0.03f, 1.0f);
     l->bold = true;

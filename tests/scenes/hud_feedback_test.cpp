@@ -1,0 +1,188 @@
+// The game's HUD as a player meets it: nothing on screen covers anything else at the window sizes
+// people play at, and the shovel says why it stopped.
+#ifdef DD_HAVE_CLIENT
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "app/game_host.hpp"
+#include "app/runner.hpp"
+#include "client/ui/ui_geometry.hpp"
+#include "digging/dig_feedback.hpp"
+#include "digging/showel_particle.hpp"
+#include "platform/adnet/local_ad_network.hpp"
+#include "platform/gfx/screen.hpp"
+#include "platform/prefs/preference_store.hpp"
+#include "platform/ui/button.hpp"
+#include "platform/ui/image.hpp"
+#include "platform/ui/label.hpp"
+#include "platform/ui/slider.hpp"
+#include "platform/ui/ui_rect.hpp"
+#include "platform/ui/ui_tree.hpp"
+#include "scenes/build_list.hpp"
+#include "tests/support/test_engine.hpp"
+
+namespace dd::test {
+namespace {
+
+struct Game {
+  TestEngine t;
+  app::GameHost host{*t};
+  explicit Game(const std::string& ads, float energy = 100.0f) {
+    app::Options o;
+    o.headless = true;
+    o.consent = app::ConsentMode::NotRequired;
+    o.ads = ads;
+    std::string err;
+    EXPECT_TRUE(app::configure_engine(*t, o, &err)) << err;
+    t->scenes().wait_for_preparation = true;
+    t->scenes().load(0);
+    for (int i = 0; i < 900 && t->scenes().active_scene_name() != scenes::kMainMenu; ++i) t->run_frame();
+    PreferenceStore::of(*t).set_float("Energy", energy);
+    EXPECT_EQ(host.load(scenes::kGame), "");
+    for (int i = 0; i < 900 && t->scenes().active_scene_name() != scenes::kGame; ++i) t->run_frame();
+    t->run_for(3.0);  // the banners come in
+  }
+  ~Game() { t->shutdown(); }
+};
+
+struct Box {
+  std::string name;
+  Rect r;
+  bool text_only = false;   // a label and nothing else
+  bool holds_text = false;  // a bar or button, which may carry its own text
+};
+
+bool drawn(const SceneObject& o) {
+  if (auto* i = o.get_component<Image>(); i && i->color.w > 0.0f) return true;
+  if (auto* l = o.get_component<Label>(); l && !l->text.empty()) return true;
+  return o.get_component<Button>() || o.get_component<Slider>();
+}
+
+// The shown widgets directly under `parent` (a text on its own bar or button is part of it), and the
+// banners over everything.
+std::vector<Box> elements(Engine& e, SceneObject* parent) {
+  std::vector<Box> out;
+  for (const auto& child : parent->children()) {
+    SceneObject* c = child.get();
+    auto* r = c->get_component<UiRect>();
+    if (!c->active_in_hierarchy() || !r || !drawn(*c)) continue;
+    const bool text = c->get_component<Label>() && !c->get_component<Image>() &&
+                      !c->get_component<Button>() && !c->get_component<Slider>();
+    out.push_back(
+        {c->name, r->screen_rect(), text, c->get_component<Slider>() || c->get_component<Button>()});
+  }
+  const glm::vec2 screen = Screen::of(e).size();
+  for (const auto& b : LocalAdNetwork::of(e).banners())
+    if (b->visible()) out.push_back({"banner", client::banner_rect(b->size(), b->position(), screen)});
+  return out;
+}
+
+bool inside(const Rect& a, const Rect& b) {
+  return a.x >= b.x - 0.5f && a.y >= b.y - 0.5f && a.x + a.w <= b.x + b.w + 0.5f &&
+         a.y + a.h <= b.y + b.h + 0.5f;
+}
+
+// A text laid over its own bar or button (the energy's "100 / 100") is one element with it.
+bool text_on_its_own_bar(const Box& a, const Box& b) {
+  return (a.text_only && b.holds_text && inside(a.r, b.r)) ||
+         (b.text_only && a.holds_text && inside(b.r, a.r));
+}
+
+std::vector<std::string> overlaps(const std::vector<Box>& boxes) {
+  std::vector<std::string> out;
+  auto across = [](float a0, float a1, float b0, float b1) {
+    return std::min(a1, b1) - std::max(a0, b0) > 0.5f;
+  };
+  for (size_t i = 0; i < boxes.size(); ++i)
+    for (size_t j = i + 1; j < boxes.size(); ++j) {
+      const Rect &a = boxes[i].r, &b = boxes[j].r;
+      if (across(a.x, a.x + a.w, b.x, b.x + b.w) && across(a.y, a.y + a.h, b.y, b.y + b.h) &&
+          !text_on_its_own_bar(boxes[i], boxes[j]))
+        out.push_back(boxes[i].name + " / " + boxes[j].name);
+    }
+  return out;
+}
+
+TEST(Hud, NoTwoElementsOverlapAtArrivalInThePauseOrTheShopAtAnyCommonSize) {
+  // House ads everywhere but the full-screen kinds, so the banners show and nothing covers the view.
+  Game g("interstitial.fill=0,rewarded_interstitial.fill=0,app_open.fill=0");
+  struct Size {
+    int w, h;
+  };
+  for (Size s : {Size{1280, 720}, Size{1920, 1080}, Size{800, 600}}) {
+    Screen::of(*g.t).width = s.w;
+    Screen::of(*g.t).height = s.h;
+    g.t->run_frame();
+    const std::string at = std::to_string(s.w) + "x" + std::to_string(s.h);
+    SceneObject* canvas = find_ui(*g.t, "Canvas");
+    ASSERT_TRUE(canvas);
+    const auto banners = [&] {
+      int n = 0;
+      for (const Box& b : elements(*g.t, canvas)) n += b.name == "banner";
+      return n;
+    };
+    EXPECT_GE(banners(), 2) << "the top and bottom banners are part of what must not be covered";
+    EXPECT_EQ(overlaps(elements(*g.t, canvas)), std::vector<std::string>{}) << "arrival at " << at;
+
+    ASSERT_EQ(g.host.press("Escape"), "");
+    g.t->run_for(0.5);
+    EXPECT_GE(banners(), 3) << "the medium banner shows with the pause panel";
+    EXPECT_EQ(overlaps(elements(*g.t, find_ui(*g.t, "Canvas/Pause Panel"))), std::vector<std::string>{})
+        << "pause at " << at;
+    ASSERT_EQ(g.host.press("Escape"), "");
+    g.t->run_for(0.5);
+
+    ASSERT_EQ(g.host.press("Tab"), "");
+    g.t->run_for(1.0);
+    for (const char* panel : {"Canvas/SellShop", "Canvas/SellShop/Sell", "Canvas/SellShop/Shop"}) {
+      SceneObject* p = find_ui(*g.t, panel);
+      ASSERT_TRUE(p) << panel;
+      EXPECT_EQ(overlaps(elements(*g.t, p)), std::vector<std::string>{}) << panel << " at " << at;
+    }
+    ASSERT_EQ(g.host.press("Tab"), "");
+    g.t->run_for(0.5);
+  }
+}
+
+TEST(Hud, TooFarShowsOnlyInDigModeWhileTheViewMeetsGroundOutOfReach) {
+  struct Case {
+    float pitch;  // degrees below the horizon
+    bool dig_mode;
+    float energy;
+    bool can_dig, too_far;
+  };
+  const Case cases[] = {
+      {70.0f, true, 100.0f, true, false},    // ground at the feet: a swing digs
+      {22.0f, true, 100.0f, false, true},    // ground about four metres off
+      {22.0f, false, 100.0f, false, false},  // the same, out of dig mode
+      {4.0f, true, 100.0f, false, false},    // ground far beyond six metres
+      {-30.0f, true, 100.0f, false, false},  // the sky
+      {22.0f, true, 0.0f, false, false},     // no energy: the shovel's own message speaks
+  };
+  for (float energy : {100.0f, 0.0f}) {
+    Game g("fill=0", energy);
+    auto* feedback = find_ui(*g.t, "Canvas")->get_component<DigFeedback>();
+    ASSERT_TRUE(feedback && feedback->shovel);
+    SceneObject* hint = find_ui(*g.t, "Canvas/TooFar");
+    ASSERT_TRUE(hint);
+    for (const Case& c : cases) {
+      if (c.energy != energy) continue;
+      ShowelParticle* shovel = feedback->shovel.get();
+      if (shovel->dig_mode() != c.dig_mode) shovel->ToggleDig();
+      ASSERT_EQ(g.host.look(0.0f, c.pitch), "");
+      g.t->run_frame();
+      g.t->run_frame();
+      const std::string what = "pitch " + std::to_string(c.pitch) + (c.dig_mode ? " dig mode" : "") +
+                               " energy " + std::to_string(c.energy);
+      EXPECT_EQ(feedback->can_dig(), c.can_dig) << what;
+      EXPECT_EQ(feedback->too_far(), c.too_far) << what;
+      EXPECT_EQ(hint->active_self(), c.too_far) << what;
+    }
+  }
+}
+
+}  // namespace
+}  // namespace dd::test
+#endif
