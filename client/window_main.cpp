@@ -15,11 +15,11 @@
 #include "client/input_map.hpp"
 #include "client/screenshot.hpp"
 #include "client/ui/ui_layer.hpp"
+#include "client/view_options.hpp"
 #include "platform/adnet/local_ad_network.hpp"
 #include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/device/device.hpp"
-#include "platform/gfx/camera.hpp"
 #include "platform/gfx/screen.hpp"
 #include "platform/input/input.hpp"
 #include "platform/input/key_bindings.hpp"
@@ -308,7 +308,7 @@ int run_window(Engine& engine, const WindowOptions& o, std::function<bool()> fra
       feed.refresh(prefs);
       feed.per_frame(static_cast<float>(dt), ui_keyboard);
       display.apply();
-      if (Camera* cam = Camera::main(engine)) cam->field_of_view = options::get(prefs, options::FieldOfView);
+      apply_view_options(engine);
       if (!frame()) break;
       engine.run_frame(o.fixed_step ? -1.0 : std::min(dt, 0.1));
       feed.apply_cursor(LocalAdNetwork::of(engine).overlay().has_value());

@@ -6,6 +6,8 @@
 #include <optional>
 #include <vector>
 
+#include "client/view_options.hpp"
+#include "platform/gfx/camera.hpp"
 #include "platform/options/options.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "tests/support/test_engine.hpp"
@@ -116,6 +118,25 @@ TEST(InputMap, TheLookFollowsTheSensitivityAndInvertOptions) {
   EXPECT_FLOAT_EQ(l.stick_degrees_per_second, 300.0f);
   prefs.set_float(options::MouseSensitivity.key, 1e9f);  // a tampered store
   EXPECT_FLOAT_EQ(look_settings(prefs).degrees_per_pixel, 0.15f * options::MouseSensitivity.max);
+}
+
+TEST(InputMap, TheFieldOfViewOptionSetsTheMainCamera) {
+  test::TestEngine t;
+  Camera* cam = nullptr;
+  t.load("View", [&](Scene& s) {
+    SceneObject* o = s.create("Eyes");
+    o->tag = "MainCamera";
+    cam = o->add_component<Camera>();
+  });
+  t->run_frame();
+  options::set(PreferenceStore::of(*t), options::FieldOfView, 85.0f);
+  apply_view_options(*t);
+  ASSERT_TRUE(cam);
+  EXPECT_FLOAT_EQ(cam->field_of_view, 85.0f);
+  const glm::mat4 wide = cam->projection_matrix(16.0f / 9.0f);
+  options::set(PreferenceStore::of(*t), options::FieldOfView, 55.0f);
+  apply_view_options(*t);
+  EXPECT_GT(cam->projection_matrix(16.0f / 9.0f)[1][1], wide[1][1]) << "a narrower view magnifies";
 }
 
 TEST(InputMap, ReboundKeysAndButtonsDoTheirNewAction) {

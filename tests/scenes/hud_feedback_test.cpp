@@ -11,7 +11,10 @@
 #include "client/ui/ui_geometry.hpp"
 #include "digging/dig_feedback.hpp"
 #include "digging/showel_particle.hpp"
+#include "frontend/ambience.hpp"
+#include "frontend/footsteps.hpp"
 #include "platform/adnet/local_ad_network.hpp"
+#include "platform/audio/mixer.hpp"
 #include "platform/gfx/screen.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "platform/ui/button.hpp"
@@ -181,6 +184,29 @@ TEST(Hud, TooFarShowsOnlyInDigModeWhileTheViewMeetsGroundOutOfReach) {
       EXPECT_EQ(hint->active_self(), c.too_far) << what;
     }
   }
+}
+
+TEST(Hud, TheWorldIsHeardTheWindAllTheTimeStepsWhileWalkingAndBirdsNowAndThen) {
+  Game g("fill=0");
+  auto playing = [&](const std::string& stem) {
+    for (const VoiceInfo& v : Mixer::of(*g.t).voices())
+      if (v.clip.rfind(stem, 0) == 0) return true;
+    return false;
+  };
+  EXPECT_TRUE(playing("wind"));
+  auto* steps = find_ui(*g.t, "Canvas")->scene().find("Player")->get_component<Footsteps>();
+  ASSERT_TRUE(steps);
+  const int before = steps->steps_taken();
+  g.t->run_for(1.0);
+  EXPECT_EQ(steps->steps_taken(), before) << "no steps while standing";
+  ASSERT_EQ(g.host.walk(0.0f, 1.0f), "");
+  g.t->run_for(2.0);
+  ASSERT_EQ(g.host.walk(0.0f, 0.0f), "");
+  EXPECT_GE(steps->steps_taken() - before, 5) << "about four metres a second, a step a stride";
+  auto* air = find_ui(*g.t, "Canvas")->scene().find("Ambience")->get_component<Ambience>();
+  ASSERT_TRUE(air);
+  g.t->run_for(25.0);
+  EXPECT_GE(air->birds_called(), 2);
 }
 
 }  // namespace
