@@ -40,7 +40,6 @@ void Excavation::reset() {
   id_ = -1;
   name_.clear();
   steps_.clear();
-  targets_.clear();
   climb_targets_.clear();
 }
 
@@ -271,9 +270,13 @@ Excavation::Result Excavation::grab(DigItems& item) {
   return Result::Working;
 }
 
+bool Excavation::needs_energy() {
+  return waiting_for_energy_ && body_.energy() <= 0.0f;
+}
+
 Excavation::Result Excavation::tick() {
   // Waiting for energy: nothing to do until the shovel is filled.
-  if (waiting_for_energy_ && body_.energy() <= 0.0f) return Result::NeedEnergy;
+  if (needs_energy()) return Result::NeedEnergy;
   waiting_for_energy_ = false;
   // The excavation's own clock runs only while it works, so a wait for energy spends none of its patience.
   work_time_ += body_.engine().clock().delta();
@@ -285,7 +288,6 @@ Excavation::Result Excavation::tick() {
 }
 
 Excavation::Result Excavation::work() {
-  const double now = work_time_;
   if (phase_ == Phase::Choose) {
     body_.dig_mode(false);
     body_.stand();
@@ -295,17 +297,17 @@ Excavation::Result Excavation::work() {
 
   // Stuck on the way for too long: a way out of its own.
   if ((phase_ == Phase::Approach || phase_ == Phase::Climb || phase_ == Phase::Ascend) &&
-      now - phase_since_ > kStuckSeconds) {
+      work_time_ - phase_since_ > kStuckSeconds) {
     escape();
     return Result::Working;
   }
-
+  // On the way down or at the item: it may have been taken, have run out of time, or have come loose.
   if (phase_ != Phase::Climb && phase_ != Phase::Ascend) {
     if (!item || item->phase() == DigItems::kPicked) {
       set_phase(Phase::Climb);
       return item ? Result::Grabbed : Result::Working;
     }
-    if (now - item_since_ > kItemSeconds) {
+    if (work_time_ - item_since_ > kItemSeconds) {
       given_up_.insert(id_);
       set_phase(Phase::Climb);
       return Result::GaveUp;
@@ -316,99 +318,112 @@ Excavation::Result Excavation::work() {
   switch (phase_) {
     case Phase::Choose:
       break;
-    case Phase::Approach: {
-      body_.dig_mode(false);
-      if (climb_to(steps_[0].at)) {
-        body_.stand();
-        step_ = 1;
-        set_phase(step_ < steps_.size() ? Phase::Descend : Phase::Clear);
-      }
+    case Phase::Approach:
+      approach();
       break;
-    }
-    case Phase::Descend: {
-      const glm::vec3 p = steps_[step_].at;
-      if (!carve(p, item->transform().position() - p)) break;
-      body_.dig_mode(false);
-      body_.aim_eye_at(item->transform().position());
-      if (climb_to(p)) {
-        body_.stand();
-        ++step_;
-        set_phase(step_ >= steps_.size() ? Phase::Clear : Phase::Descend);
-      }
+    case Phase::Descend:
+      descend(*item);
       break;
-    }
-    case Phase::Ascend: {
-      if (step_ == 0) {
-        body_.stand();
-        set_phase(Phase::Choose);
-        break;
-      }
-      const glm::vec3 p = steps_[step_ - 1].at;
-      if (!carve(p, p - body_.feet())) break;
-      body_.dig_mode(false);
-      if (climb_to(p)) {
-        body_.stand();
-        --step_;
-        set_phase(Phase::Ascend);
-      }
-      break;
-    }
-    case Phase::Clear: {
-      const glm::vec3 c = item->test_centre();
-      const float r = item->checkRadius + 0.2f;
-      glm::vec3 toward = flat(body_.feet() - c);
-      toward = glm::length(toward) > 1e-3f ? glm::normalize(toward) : glm::vec3(0.0f, 0.0f, -1.0f);
-      const glm::vec3 side = glm::cross(kUp, toward);
-      const glm::vec3 want[] = {c + kUp * r,
-                                c + toward * r,
-                                c,
-                                c + side * r,
-                                c - side * r,
-                                c - toward * r,
-                                c - kUp * r,
-                                c + (toward + side - kUp) * (0.6f * r),
-                                c + (toward - side - kUp) * (0.6f * r),
-                                c + (-toward + side - kUp) * (0.6f * r),
-                                c + (-toward - side - kUp) * (0.6f * r)};
-      constexpr size_t n = sizeof(want) / sizeof(want[0]);
-      if (target_ >= n) {
-        // Every side dug and still held: go round again.
-        target_ = 0;
-        break;
-      }
-      const Clear res = clear(want[target_]);
-      if (res == Clear::Digging) {
-        body_.stand();
-        if (body_.energy() <= 0.0f) return Result::NeedEnergy;
-        if (now - target_since_ > kTargetSeconds) next_target();
-      } else if (res == Clear::TooFar) {
-        const glm::vec3 stop = c + toward * 0.7f;
-        if (body_.walk_towards(stop) < 0.1f) next_target();
-      } else {
-        body_.stand();
-        next_target();
-      }
-      break;
-    }
+    case Phase::Clear:
+      return loosen(*item);
     case Phase::Grab:
       return grab(*item);
-    case Phase::Climb: {
-      body_.dig_mode(false);
-      // Back up the stairs the way they were dug, to the ground where they began.
-      if (step_ >= steps_.size()) step_ = steps_.empty() ? 0 : steps_.size() - 1;
-      if (steps_.empty() || climb_to(steps_[step_].at)) {
-        if (step_ == 0 || steps_.empty()) {
-          body_.stand();
-          set_phase(Phase::Choose);
-          break;
-        }
-        --step_;
-        set_phase(Phase::Climb);
-      }
+    case Phase::Climb:
+      climb();
       break;
-    }
+    case Phase::Ascend:
+      ascend();
+      break;
   }
   return Result::Working;
+}
+
+void Excavation::approach() {
+  body_.dig_mode(false);
+  if (!climb_to(steps_[0].at)) return;
+  body_.stand();
+  step_ = 1;
+  set_phase(step_ < steps_.size() ? Phase::Descend : Phase::Clear);
+}
+
+void Excavation::descend(DigItems& item) {
+  const glm::vec3 p = steps_[step_].at;
+  if (!carve(p, item.transform().position() - p)) return;
+  body_.dig_mode(false);
+  body_.aim_eye_at(item.transform().position());
+  if (!climb_to(p)) return;
+  body_.stand();
+  ++step_;
+  set_phase(step_ >= steps_.size() ? Phase::Clear : Phase::Descend);
+}
+
+Excavation::Result Excavation::loosen(DigItems& item) {
+  // The ground round the item, nearest side first, then underneath: it comes loose once enough of
+  // what holds it is gone.
+  const glm::vec3 c = item.test_centre();
+  const float r = item.checkRadius + 0.2f;
+  glm::vec3 toward = flat(body_.feet() - c);
+  toward = glm::length(toward) > 1e-3f ? glm::normalize(toward) : glm::vec3(0.0f, 0.0f, -1.0f);
+  const glm::vec3 side = glm::cross(kUp, toward);
+  const glm::vec3 want[] = {c + kUp * r,
+                            c + toward * r,
+                            c,
+                            c + side * r,
+                            c - side * r,
+                            c - toward * r,
+                            c - kUp * r,
+                            c + (toward + side - kUp) * (0.6f * r),
+                            c + (toward - side - kUp) * (0.6f * r),
+                            c + (-toward + side - kUp) * (0.6f * r),
+                            c + (-toward - side - kUp) * (0.6f * r)};
+  if (target_ >= std::size(want)) {
+    // Every side dug and still held: go round again.
+    target_ = 0;
+    return Result::Working;
+  }
+  const Clear res = clear(want[target_]);
+  if (res == Clear::Digging) {
+    body_.stand();
+    if (body_.energy() <= 0.0f) return Result::NeedEnergy;
+    if (work_time_ - target_since_ > kTargetSeconds) next_target();
+  } else if (res == Clear::TooFar) {
+    const glm::vec3 stop = c + toward * 0.7f;
+    if (body_.walk_towards(stop) < 0.1f) next_target();
+  } else {
+    body_.stand();
+    next_target();
+  }
+  return Result::Working;
+}
+
+void Excavation::climb() {
+  body_.dig_mode(false);
+  // Back up the stairs the way they were dug, to the ground where they began.
+  if (step_ >= steps_.size()) step_ = steps_.empty() ? 0 : steps_.size() - 1;
+  if (!steps_.empty() && !climb_to(steps_[step_].at)) return;
+  if (step_ == 0 || steps_.empty()) {
+    body_.stand();
+    set_phase(Phase::Choose);
+    return;
+  }
+  --step_;
+  set_phase(Phase::Climb);
+}
+
+void Excavation::ascend() {
+  // Up a staircase of its own (see escape), cutting each step before taking it.
+  if (step_ == 0) {
+    body_.stand();
+    set_phase(Phase::Choose);
+    return;
+  }
+  const glm::vec3 p = steps_[step_ - 1].at;
+  if (!carve(p, p - body_.feet())) return;
+  body_.dig_mode(false);
+  if (!climb_to(p)) return;
+  body_.stand();
+  --step_;
+  set_phase(Phase::Ascend);
 }
 
 }  // namespace dd::app

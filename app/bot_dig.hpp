@@ -33,10 +33,13 @@ class Excavation {
   Result tick();
   // Drops the current plan (after a scene change).
   void reset();
+  // The shovel ran empty on ground still to dig, and is empty still: tick() would only say so.
+  bool needs_energy();
   const std::string& item_name() const { return name_; }
   int item_id() const { return id_; }
 
  private:
+  // Clear: the ground round the item is dug away until it comes loose (loosen).
   enum class Phase { Choose, Approach, Descend, Clear, Grab, Climb, Ascend };
   enum class Clear { Done, Digging, TooFar };
 
@@ -45,6 +48,13 @@ class Excavation {
   };
 
   Result work();
+  // One method per phase of the work on an item, in the order they come.
+  void approach();
+  void descend(DigItems& item);
+  Result loosen(DigItems& item);
+  Result grab(DigItems& item);
+  void climb();
+  void ascend();
   DigItems* current();
   bool choose();
   void plan(DigItems& item);
@@ -55,7 +65,6 @@ class Excavation {
   bool carve(glm::vec3 p, glm::vec3 along);
   Clear clear(glm::vec3 target);
   bool climb_to(glm::vec3 point);
-  Result grab(DigItems& item);
   void next_target();
   void set_phase(Phase p);
 
@@ -72,8 +81,7 @@ class Excavation {
   double item_since_ = 0.0;
   double phase_since_ = 0.0;
 
-  std::vector<Step> steps_;         // from the surface down to the spot beside the item
-  std::vector<glm::vec3> targets_;  // ground still to be dug in this phase, in order
+  std::vector<Step> steps_;  // from the surface down to the spot beside the item
   size_t step_ = 0, target_ = 0;
   double target_since_ = 0.0;
 

@@ -154,7 +154,12 @@ int run_game(const Options& o) {
   }
   if (bot) bot->print_summary();
   engine->shutdown();
-  if (!o.dump.empty() && !write_snapshot(*engine, o.dump, &err)) {
+  nlohmann::json snapshot;
+  if (!o.dump.empty()) {
+    snapshot = make_snapshot(*engine);
+    if (bot) snapshot["bot"] = to_json(bot->summary());
+  }
+  if (!o.dump.empty() && !write_snapshot(snapshot, o.dump, &err)) {
     std::fprintf(stderr, "digdeep: cannot write %s: %s\n", o.dump.string().c_str(), err.c_str());
     if (exit_code == 0) exit_code = 1;
   }

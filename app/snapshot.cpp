@@ -90,7 +90,11 @@ nlohmann::json make_snapshot(Engine& e) {
 }
 
 bool write_snapshot(Engine& e, const std::filesystem::path& file, std::string* error) {
-  std::string text = make_snapshot(e).dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
+  return write_snapshot(make_snapshot(e), file, error);
+}
+
+bool write_snapshot(const nlohmann::json& snapshot, const std::filesystem::path& file, std::string* error) {
+  std::string text = snapshot.dump(2, ' ', false, nlohmann::json::error_handler_t::replace) + "\n";
   return write_file_atomic(file, text, error);
 }
 

@@ -3,10 +3,9 @@
 // on the same folder picks up where the first stopped, and one seed always plays the same game.
 #include <gtest/gtest.h>
 
-#include <cctype>
-#include <cstdlib>
-#include <sstream>
-#include <utility>
+#include <algorithm>
+#include <string>
+#include <vector>
 
 #include "items/dig_items.hpp"
 #include "tests/app/game_process.hpp"
@@ -26,50 +25,45 @@ GameRun autoplay(const TempDir& d, const std::string& seconds, const std::string
   return r;
 }
 
-// The bot's milestone lines, in order.
-std::vector<std::string> milestones(const std::string& output) {
+// What the bot says it did, from the exit snapshot.
+const nlohmann::json& bot(const GameRun& r) {
+  return r.dump["bot"];
+}
+
+// The texts of the bot's milestones, in order.
+std::vector<std::string> milestones(const GameRun& r) {
   std::vector<std::string> out;
-  std::istringstream in(output);
-  for (std::string line; std::getline(in, line);)
-    if (line.rfind("[bot", 0) == 0) out.push_back(line);
+  for (const auto& m : bot(r)["milestones"]) out.push_back(m["text"].get<std::string>());
   return out;
 }
 
-// The number just before `what` on the summary line, -1 when there is none.
-int summary_figure(const std::string& output, const std::string& what) {
-  const size_t line = output.find("[bot] summary:");
-  const size_t at = line == std::string::npos ? line : output.find(" " + what, line);
-  if (at == std::string::npos) return -1;
-  size_t from = at;
-  while (from > 0 && std::isdigit(static_cast<unsigned char>(output[from - 1]))) --from;
-  return from == at ? -1 : std::stoi(output.substr(from, at - from));
-}
-
-// The first "row sold: ... for P coins (coins N)" line as {P, N}; {-1, -1} when there is none.
-std::pair<int, int> first_sale(const std::string& output) {
-  const size_t line = output.find("row sold: ");
-  if (line == std::string::npos) return {-1, -1};
-  const std::string text = output.substr(line, output.find('\n', line) - line);
-  const size_t price = text.rfind(" for "), coins = text.rfind("(coins ");
-  if (price == std::string::npos || coins == std::string::npos) return {-1, -1};
-  return {std::atoi(text.c_str() + price + 5), std::atoi(text.c_str() + coins + 7)};
+bool said(const GameRun& r, const std::string& text) {
+  const auto all = milestones(r);
+  return std::find(all.begin(), all.end(), text) != all.end();
 }
 
 TEST(Autoplay, PlaysIntoTheGameFindsAndSellsAndASecondRunCarriesOn) {
   TempDir d;
   GameRun one = autoplay(d, kFirstRunSeconds, "one.json");
   ASSERT_EQ(one.exit_code, 0) << one.output;
-  for (const char* line : {"scene reached: MainMenu", "menu: play", "scene reached: runtime-scene",
+  ASSERT_TRUE(one.dump.is_object()) << one.output;
+  for (const char* text : {"scene reached: MainMenu", "menu: play", "scene reached: runtime-scene",
                            "item reached: Rusty Coin (#0)", "item grabbed: Rusty Coin (#0), bag 1/5",
-                           "panel opened: sell and shop", "row sold: Rusty Coin x1 for 15 coins",
+                           "panel opened: sell and shop", "row sold: Rusty Coin x1 for 15 coins (coins 15)",
                            "panel opened: pause", "pause panel: resume"})
-    EXPECT_NE(one.output.find(line), std::string::npos) << line << "\n" << one.output;
-  EXPECT_GE(summary_figure(one.output, "items grabbed"), 1) << one.output;
-  EXPECT_GE(summary_figure(one.output, "rows sold"), 1) << one.output;
+    EXPECT_TRUE(said(one, text)) << text << "\n" << one.output;
+  EXPECT_GE(bot(one)["items_grabbed"].get<int>(), 1) << one.output;
+  EXPECT_GE(bot(one)["rows_sold"].get<int>(), 1) << one.output;
+  // The printed summary carries the same figures.
+  const auto figure = [&](const char* name) { return std::to_string(bot(one)[name].get<int>()); };
+  EXPECT_NE(one.output.find("[bot] summary: " + figure("scenes_reached") + " scenes reached, " +
+                            figure("digs") + " digs, " + figure("items_reached") + " items reached, " +
+                            figure("items_grabbed") + " items grabbed"),
+            std::string::npos)
+      << one.output;
 
   // The game's own record agrees: the coin is out of the ground, sold (no longer among the finds)
   // and its price is in the coin counter.
-  ASSERT_TRUE(one.dump.is_object()) << one.output;
   EXPECT_EQ(one.dump["scene"], "runtime-scene");
   EXPECT_EQ(snapshot_item(one.dump, 0)["state"], DigItems::kPicked);
   for (const auto& f : one.dump["found_items"]) EXPECT_NE(f["ItemName"], "Rusty Coin") << f;
@@ -80,14 +74,16 @@ TEST(Autoplay, PlaysIntoTheGameFindsAndSellsAndASecondRunCarriesOn) {
   // bot goes on to the next item.
   GameRun two = autoplay(d, "30", "two.json");
   ASSERT_EQ(two.exit_code, 0) << two.output;
-  EXPECT_EQ(two.output.find("Rusty Coin (#0)"), std::string::npos) << two.output;
-  EXPECT_NE(two.output.find("scene reached: runtime-scene"), std::string::npos) << two.output;
   ASSERT_TRUE(two.dump.is_object()) << two.output;
+  for (const std::string& text : milestones(two))
+    EXPECT_EQ(text.find("Rusty Coin (#0)"), std::string::npos) << text;
+  EXPECT_TRUE(said(two, "scene reached: runtime-scene")) << two.output;
   EXPECT_EQ(snapshot_item(two.dump, 0)["state"], DigItems::kPicked);
   // Its first sale adds to the coins the first run kept.
-  const auto [price, after] = first_sale(two.output);
-  ASSERT_GT(price, 0) << two.output;
-  EXPECT_EQ(after, coins + price) << two.output;
+  ASSERT_FALSE(bot(two)["sales"].empty()) << two.output;
+  const auto& sale = bot(two)["sales"][0];
+  ASSERT_GT(sale["coins"].get<int>(), 0) << sale;
+  EXPECT_EQ(sale["coins_after"].get<int>(), coins + sale["coins"].get<int>()) << sale;
 }
 
 TEST(Autoplay, OneSeedPlaysTheSameGame) {
@@ -96,10 +92,9 @@ TEST(Autoplay, OneSeedPlaysTheSameGame) {
   GameRun two = autoplay(b, "30", "dump.json");
   ASSERT_EQ(one.exit_code, 0) << one.output;
   ASSERT_EQ(two.exit_code, 0) << two.output;
-  const auto lines = milestones(one.output);
-  EXPECT_GT(lines.size(), 8u) << one.output;
-  EXPECT_EQ(lines, milestones(two.output));
   ASSERT_TRUE(one.dump.is_object() && two.dump.is_object());
+  EXPECT_GT(bot(one)["milestones"].size(), 8u) << one.output;
+  EXPECT_EQ(bot(one), bot(two));  // the same milestones at the same moments, and the same totals
   EXPECT_EQ(one.dump["player"], two.dump["player"]);
   EXPECT_EQ(one.dump["prefs"], two.dump["prefs"]);
 }
