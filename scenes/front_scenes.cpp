@@ -171,13 +171,13 @@ void build_main_menu(dd::Scene& scene) {
   dd::SceneObject* set = panel(ui, ui_name(kSettingsPanel), kMenuPanelColour);
   label(set, "Heading", "SETTINGS", {{0.5f, 0.0f}, {0, 80}, {600, 70}}, 52.0f)->bold = true;
   volume_sliders(set, settings);
-  add_player_options(set);
   button(
       set, ui_name(kSettingsBack), "BACK", {{0.5f, 1.0f}, {0, -100}, {220, 56}},
       [m] {
         if (m) m->BackBtn();
       },
       dd::Key::Escape);
+  add_player_options(set);  // after the back button, so the controls page covers it
   set->set_active(false);
 
   // Panel 2: how to play.

@@ -27,18 +27,18 @@ void controls_page(dd::SceneObject* panel, OptionsPanel* o) {
   dd::Ref<OptionsPanel> self(o);
   dd::SceneObject* page = scenes::panel(panel, "Controls", glm::vec4(0.1f, 0.08f, 0.05f, 1.0f));
   label(page, "Heading", "CONTROLS", {{0.5f, 0.0f}, {0, 60}, {600, 60}}, 44.0f);
-  label(page, "Key Heading", "KEY", {{0.5f, 0.0f}, {40, 118}, {160, 30}}, 22.0f);
-  label(page, "Pad Heading", "GAMEPAD", {{0.5f, 0.0f}, {240, 118}, {200, 30}}, 22.0f);
-  float y = 160.0f;
+  label(page, "Key Heading", "KEY", {{0.5f, 0.0f}, {40, 112}, {160, 30}}, 22.0f);
+  label(page, "Pad Heading", "GAMEPAD", {{0.5f, 0.0f}, {240, 112}, {200, 30}}, 22.0f);
+  float y = 145.0f;
   for (const dd::BindableAction& a : dd::kBindableActions) {
     const std::string name(a.label);
-    dd::SceneObject* row = rect(page, name, {{0.5f, 0.0f}, {0, y}, {760, 40}});
-    label(row, "Action", name, {{0.0f, 0.5f}, {140, 0}, {280, 40}}, 24.0f, dd::TextAlign::Left);
+    dd::SceneObject* row = rect(page, "Row " + name, {{0.5f, 0.0f}, {0, y}, {760, 34}});
+    label(row, "Action", name, {{0.0f, 0.5f}, {140, 0}, {280, 34}}, 24.0f, dd::TextAlign::Left);
     const dd::Key action = a.key;
-    dd::Button* k = button(row, "Key", "", {{0.5f, 0.5f}, {40, 0}, {180, 36}}, [self, action] {
+    dd::Button* k = button(row, "Key", "", {{0.5f, 0.5f}, {40, 0}, {180, 32}}, [self, action] {
       if (self) self->Rebind(action);
     });
-    dd::Button* p = button(row, "Pad", "", {{0.5f, 0.5f}, {240, 0}, {160, 36}}, [self, action] {
+    dd::Button* p = button(row, "Pad", "", {{0.5f, 0.5f}, {240, 0}, {160, 32}}, [self, action] {
       if (self) self->CyclePad(action);
     });
     auto caption = [](dd::Button* b, glm::vec2 size) {
@@ -47,14 +47,14 @@ void controls_page(dd::SceneObject* panel, OptionsPanel* o) {
       l->bold = true;
       return l;
     };
-    o->rows.push_back({action, caption(k, {180, 36}), caption(p, {160, 36})});
-    y += 42.0f;
+    o->rows.push_back({action, caption(k, {180, 32}), caption(p, {160, 32})});
+    y += 36.0f;
   }
-  o->controlsHint = label(page, "Hint", "", {{0.5f, 0.0f}, {0, y + 14}, {760, 30}}, 22.0f);
-  button(page, "Reset", "DEFAULTS", {{0.5f, 1.0f}, {-130, -70}, {220, 52}}, [self] {
+  o->controlsHint = label(page, "Hint", "", {{0.5f, 0.0f}, {0, y - 2}, {760, 26}}, 20.0f);
+  button(page, "Reset", "DEFAULTS", {{0.5f, 1.0f}, {-130, -88}, {220, 48}}, [self] {
     if (self) self->ResetControls();
   });
-  button(page, "Back", "BACK", {{0.5f, 1.0f}, {130, -70}, {220, 52}}, [self] {
+  button(page, "Back", "BACK", {{0.5f, 1.0f}, {130, -88}, {220, 48}}, [self] {
     if (self) self->OpenControls(false);
   });
   page->set_active(false);

@@ -22,10 +22,10 @@ dd::SceneObject* build_settings_panel(dd::SceneObject* ui, Settings* settings) {
   dd::SceneObject* p = panel(ui, ui_name(kSettingsPanel), kPanelColour, 0);
   label(p, "Heading", "SETTINGS", {{0.5f, 0.0f}, {0, 80}, {600, 70}}, 52.0f)->bold = true;
   volume_sliders(p, settings);
-  add_player_options(p);
   button(p, ui_name(kSettingsBack), "BACK", {{0.5f, 1.0f}, {0, -100}, {220, 56}}, [set] {
     if (set) set->OpenPanel(0);
   });
+  add_player_options(p);  // after the back button, so the controls page covers it
   p->set_active(false);
   return p;
 }
