@@ -184,10 +184,24 @@ class Mesh {
   template <class V>
   void get_uvs_impl(int channel, std::vector<V>& out) const {
     out.clear();
-    const size_t n = is_packed() ? packed_.size() : uvs(channel).size();
     if (uv_dimension(channel) == 0) return;
-    out.reserve(n);
-    for (size_t i = 0; i < n; ++i) out.push_back(V(uv_at(channel, i)));
+    if (!is_packed()) {
+      for (const auto& v : uvs_[channel]) out.push_back(V(v));
+      return;
+    }
+    // Decoded in one pass with the set resolved once (the texture probe reads whole channels a frame).
+    out.resize(packed_.size());
+    V* dst = out.data();
+    if (channel == 0) {
+      for (const PackedVertex& p : packed_)
+        *dst++ = V(glm::vec4(packed::from_half(p.uv[0]), packed::from_half(p.uv[1]), 0.0f, 0.0f));
+      return;
+    }
+    const int set = layout_.channel_set[channel];
+    for (const PackedVertex& p : packed_) {
+      const uint8_t* w = p.weights + 4 * set;
+      *dst++ = V(glm::vec4(w[0], w[1], w[2], w[3]) * (1.0f / 255.0f));
+    }
   }
 
   std::vector<glm::vec3> vertices_, normals_;
