@@ -187,9 +187,13 @@ dd::Routine CoinManager::ParticleText(int amount, ProcessType process, bool with
                                       dd::Ref<dd::SceneObject> target, glm::vec2 CollectPosition) {
   auto running = std::make_unique<Running>(counting_);  // the count, not the shower's linger
   const uint64_t generation = registry_generation_;
-  dd::Ref<dd::SceneObject> shower(dd::instantiate(CoinParticle));
+  // On this component's object: in the game that is the coins' canvas, so a shower with a rect plays
+  // in the UI layer's space, where (0, 0) is the screen centre and y points up.
+  dd::Ref<dd::SceneObject> shower(dd::instantiate(CoinParticle, &object()));
   if (shower) {
     shower->transform().set_position(glm::vec3(CollectPosition.x, CollectPosition.y, 0.0f));
+    if (auto* rect = shower->get_component<dd::UiRect>())
+      rect->offset = {CollectPosition.x, -CollectPosition.y};
     shower->transform().set_local_scale(glm::vec3(CoinSize));
     if (auto* effect = shower->get_component_in_children<dd::ParticleEffect>(true)) effect->play();
   }

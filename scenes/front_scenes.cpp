@@ -78,6 +78,8 @@ void ensure_persistent_services(dd::Scene& scene) {
       c.add_component<dd::UiRect>()->place({0.5f, 0.5f}, {0, 0}, {28, 28});
     });
     cm->CoinParticle = dd::Template("CoinShower", [](dd::SceneObject& c) {
+      c.layer = dd::layer::UI;
+      c.add_component<dd::UiRect>()->place({0.5f, 0.5f}, {0, 0}, {0, 0});
       auto* p = c.add_component<dd::ParticleEffect>();
       p->start_color = glm::vec4(1.0f, 0.85f, 0.25f, 1.0f);
       p->end_color = glm::vec4(1.0f, 0.85f, 0.25f, 0.0f);

@@ -6,6 +6,7 @@
 
 #include "client/ui/ui_painter.hpp"
 #include "platform/adnet/local_ad_network.hpp"
+#include "platform/anim/particle_effect.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/gfx/camera.hpp"
 #include "platform/indicator/indicator_marker.hpp"
@@ -93,7 +94,18 @@ void UiDrawing::node(const UiNode& n, const PointerHit& hover, const PointerHit&
   if (auto* label = o.get_component<Label>(); label && label->is_active_and_enabled())
     painter_.text(label->text, n.rect, label->font_size * n.scale, label->alignment, label->color,
                   label->bold, label->wrap);
+  if (auto* fx = o.get_component<ParticleEffect>(); fx && fx->is_active_and_enabled()) particles(*fx, n);
   if (n.clip) painter_.pop_clip();
+}
+
+void UiDrawing::particles(const ParticleEffect& fx, const UiNode& n) {
+  const glm::vec3 origin = fx.transform().position();
+  const float k = ParticleEffect::kUiUnitsPerMetre * n.scale;
+  for (const Particle& p : fx.particles()) {
+    const glm::vec2 c = n.rect.centre() + glm::vec2(p.position.x - origin.x, origin.y - p.position.y) * k;
+    const float size = p.size * k;
+    painter_.sprite(fx.sprite, {c.x - size * 0.5f, c.y - size * 0.5f, size, size}, p.color);
+  }
 }
 
 void UiDrawing::slider(const Slider& slider, const UiNode& n) {

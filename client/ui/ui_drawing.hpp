@@ -16,6 +16,7 @@ namespace dd {
 struct AdOverlay;
 class Engine;
 class LocalAdNetwork;
+class ParticleEffect;
 class Slider;
 }  // namespace dd
 
@@ -36,6 +37,8 @@ class UiDrawing {
 
  private:
   void slider(const Slider& slider, const UiNode& n);
+  // A particle effect under a canvas: around the rect's centre, its emitter's position at (0, 0), y up.
+  void particles(const ParticleEffect& fx, const UiNode& n);
   void consent_form(const AdOverlay& ov, const OverlayLayout& l, const PointerHit& hover);
   void house_ad(const AdOverlay& ov, LocalAdNetwork& net, const OverlayLayout& l, const PointerHit& hover);
   void button(const Rect& r, const std::string& text, glm::vec4 fill, const glm::vec4& ink, bool hovered,

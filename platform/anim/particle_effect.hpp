@@ -2,7 +2,9 @@
 // ParticleEffect: a burst (and optionally a stream) of simple particles, such as mud thrown by a dig
 // or a coin shower. play() emits from the object's world position along its local direction inside a
 // cone; particles fly under gravity in game time and fade out over their lifetime. Randomness comes
-// from the engine's seeded Random. The window draws particles(). Component; main thread only.
+// from the engine's seeded Random. The window draws particles(): in the world, or, on an object with a
+// UiRect under a canvas, in the UI around the rect's centre at kUiUnitsPerMetre canvas units a metre.
+// Component; main thread only.
 #include <glm/glm.hpp>
 #include <string>
 #include <vector>
@@ -22,6 +24,8 @@ struct Particle {
 
 class ParticleEffect : public Component {
  public:
+  static constexpr float kUiUnitsPerMetre = 100.0f;
+
   int burst = 30;         // particles emitted at once by play()
   float rate = 0.0f;      // further particles per second while playing
   float duration = 0.5f;  // seconds a play emits for (the stream; the burst is at the start)

@@ -78,15 +78,20 @@ TEST(CoinManager, SpendingTheWholeBalanceCountsDown) {
 TEST(CoinManager, ParticleShowerCountsAndIsRemovedTwoSecondsAfter) {
   CoinScene s;
   s.earn(10, AnimType::CoinAnim, AnimWay::Particles);
-  SceneObject* shower = s.t->active_scene()->find("Shower");
-  ASSERT_NE(shower, nullptr);
-  EXPECT_TRUE(shower->get_component<ParticleEffect>()->is_playing());
+  // Made on the manager's object: in the game, the coins' canvas, so it plays in the UI.
+  auto shower = [&s]() -> SceneObject* {
+    for (auto& c : s.coins().object().children())
+      if (c->name == "Shower" && !c->is_destroying()) return c.get();
+    return nullptr;
+  };
+  ASSERT_NE(shower(), nullptr);
+  EXPECT_TRUE(shower()->get_component<ParticleEffect>()->is_playing());
   s.t->run_frames(10);
   EXPECT_EQ(s.shown(0), "10");
   s.t->run_for(1.9);
-  EXPECT_NE(s.t->active_scene()->find("Shower"), nullptr);
+  EXPECT_NE(shower(), nullptr);
   s.t->run_for(0.2);
-  EXPECT_EQ(s.t->active_scene()->find("Shower"), nullptr);
+  EXPECT_EQ(shower(), nullptr);
 }
 
 struct FlyCase {
