@@ -64,8 +64,6 @@ inline float segment_triangle_distance2(const glm::vec3& p0, const glm::vec3& p1
     }
   }
   float best = INFINITY;
-  on_seg = p0;
-  on_tri = a;
   auto keep = [&](const glm::vec3& s, const glm::vec3& t) {
     const glm::vec3 d = s - t;
     const float d2 = glm::dot(d, d);
@@ -73,7 +71,7 @@ inline float segment_triangle_distance2(const glm::vec3& p0, const glm::vec3& p1
   };
   keep(p0, closest_point(p0, a, b, c));
   keep(p1, closest_point(p1, a, b, c));
-  glm::vec3 s(0.0f), t(0.0f);
+  glm::vec3 s, t;
   closest_between_segments(p0, p1, a, b, s, t);
   keep(s, t);
   closest_between_segments(p0, p1, b, c, s, t);
@@ -96,10 +94,10 @@ inline bool capsule_time_of_impact(const glm::vec3& p0, const glm::vec3& p1, flo
   float t = 0.0f;
   for (int i = 0; i < 24; ++i) {
     const glm::vec3 off = delta * t;
-    glm::vec3 s(0.0f), q(0.0f);
+    glm::vec3 s, q;
     const float d2 = segment_triangle_distance2(p0 + off, p1 + off, a, b, c, s, q);
     const float d = std::sqrt(d2);
-    glm::vec3 n(0.0f);
+    glm::vec3 n;
     if (d > 1e-7f) {
       n = (s - q) / d;
     } else {

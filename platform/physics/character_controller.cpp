@@ -124,8 +124,8 @@ struct SurfaceSweep : TriangleVisitor {
     if (approach <= 0.0f) return false;
     const float d0 = glm::dot(p0 - a, fn), d1 = glm::dot(p1 - a, fn);
     if (std::max(d0, d1) < -r || std::min(d0, d1) - r > approach * best) return false;
-    float t = 1.0f;
-    glm::vec3 n(0.0f), q(0.0f);
+    float t;
+    glm::vec3 n, q;
     if (tri::capsule_time_of_impact(p0, p1, r, delta, a, b, c, t, n, q) && t < best) {
       best = t;
       hit = true;
@@ -148,7 +148,7 @@ struct SurfacePenetration : TriangleVisitor {
     fn *= 1.0f / std::sqrt(l2);
     const float d0 = glm::dot(p0 - a, fn), d1 = glm::dot(p1 - a, fn);
     if (std::min(d0, d1) > r || std::max(d0, d1) < -r) return false;
-    glm::vec3 s(0.0f), q(0.0f);
+    glm::vec3 s, q;
     const float d = std::sqrt(tri::segment_triangle_distance2(p0, p1, a, b, c, s, q));
     if (d - r >= deepest) return false;
     glm::vec3 n = fn;
@@ -166,8 +166,6 @@ struct SurfacePenetration : TriangleVisitor {
 
 bool CharacterController::sweep(const glm::vec3& from, const glm::vec3& delta, float& fraction,
                                 glm::vec3& normal, glm::vec3* point) const {
-  fraction = 1.0f;
-  normal = glm::vec3(0.0f);
   if (glm::dot(delta, delta) < 1e-14f || !shape()) return false;
   // Triangle surfaces are swept exactly here; Bullet sweeps the convex rest one object at a time.
   const float r = std::max(radius, 0.01f);

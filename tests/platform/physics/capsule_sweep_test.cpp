@@ -9,7 +9,7 @@ namespace {
 
 // The gap between the capsule's core and the triangle when it has moved by `t` of `delta`.
 float gap(glm::vec3 p0, glm::vec3 p1, glm::vec3 delta, float t, glm::vec3 a, glm::vec3 b, glm::vec3 c) {
-  glm::vec3 s(0.0f), q(0.0f);
+  glm::vec3 s, q;
   return std::sqrt(tri::segment_triangle_distance2(p0 + delta * t, p1 + delta * t, a, b, c, s, q));
 }
 
@@ -36,7 +36,7 @@ TEST(CapsuleSweep, TheFirstTouchOfNamedCases) {
     SCOPED_TRACE(k.name);
     const glm::vec3 p0 = k.centre - glm::vec3(0, 0.5f, 0), p1 = k.centre + glm::vec3(0, 0.5f, 0);
     float t = -1;
-    glm::vec3 n(0.0f), p(0.0f);
+    glm::vec3 n, p;
     ASSERT_EQ(tri::capsule_time_of_impact(p0, p1, 0.4f, k.delta, k.ta, k.tb, k.tc, t, n, p), k.hit);
     if (!k.hit) continue;
     if (k.t >= 0) {
@@ -65,7 +65,7 @@ TEST(CapsuleSweep, AgreesWithAFineWalkAlongThePathForRandomTriangles) {
     for (int k = 0; k <= 4000 && first < 0; ++k)
       if (gap(p0, p1, delta, k / 4000.0f, a, b, c) <= r) first = k / 4000.0f;
     float t;
-    glm::vec3 n(0.0f), p(0.0f);
+    glm::vec3 n, p;
     const bool hit = tri::capsule_time_of_impact(p0, p1, r, delta, a, b, c, t, n, p);
     SCOPED_TRACE(i);
     if (first < 0) {
