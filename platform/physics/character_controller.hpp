@@ -4,7 +4,6 @@
 // slope_limit degrees, and keeps a skin of space to what it touches. It applies no gravity itself (the
 // motor does); is_grounded() tells whether the last move ended on walkable ground. Main thread only.
 #include <cstdint>
-#include <vector>
 
 #include "platform/physics/collider.hpp"
 
@@ -58,8 +57,6 @@ class CharacterController : public Collider {
   glm::vec3 slide_down(glm::vec3 pos, glm::vec3 fall, glm::vec3 n, uint32_t& flags, glm::vec3& held) const;
   glm::vec3 depenetrate(glm::vec3 pos);
   bool walkable(const glm::vec3& n) const;
-  // Half the capsule's core segment (the part between the caps' centres), upwards.
-  glm::vec3 core_half() const;
   void place(const glm::vec3& capsule_centre);
 
   bool grounded_ = false;
@@ -67,7 +64,6 @@ class CharacterController : public Collider {
   uint32_t flags_ = kCollidedNone;
   uint32_t mask_ = 0;
   bool has_mask_ = false;
-  mutable std::vector<Collider*> candidates_;  // scratch of the sweeps and the depenetration
   glm::vec3 built_center_{0.0f};
   float built_radius_ = -1.0f, built_height_ = -1.0f;
 };
