@@ -53,6 +53,7 @@ Without options the game opens a window; where no display is available it plays 
   --screenshot FILE      (window) write a PNG of the window after --after seconds, then exit
   --after SECONDS        when to take the screenshot (default 0: the first drawn frame)
   --size WxH             (window) window size, default 1280x720
+  --touch                (window) touch controls: a stick to walk, drag to look, finger-sized buttons
   --help                 this text
 )";
 }
@@ -78,6 +79,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
       o.headless = true;
     } else if (a == "--autoplay") {
       o.autoplay = true;
+    } else if (a == "--touch") {
+      o.touch = true;
     } else if (a == "--offline") {
       o.offline = true;
     } else if (a == "--script") {
@@ -134,6 +137,18 @@ ParseResult parse_options(const std::vector<std::string>& args) {
   }
   if (o.autoplay && !o.script.empty()) return fail("--autoplay and --script cannot be combined");
   return r;
+}
+
+std::vector<std::string> page_arguments(const std::vector<std::string>& args,
+                                        std::vector<std::string>* dropped) {
+  std::vector<std::string> kept;
+  for (const std::string& a : args) {
+    if (a == "--touch")
+      kept.push_back(a);
+    else if (dropped)
+      dropped->push_back(a);
+  }
+  return kept;
 }
 
 }  // namespace dd::app

@@ -29,6 +29,7 @@ struct Options {
   std::optional<int64_t> frames;  // stop after this many frames
   int width = 1280, height = 720;
   bool size_given = false;  // --size was on the command line
+  bool touch = false;       // the touch controls (stick, drag to look, finger-sized buttons) with any pointer
 };
 
 struct ParseResult {
@@ -37,6 +38,10 @@ struct ParseResult {
 };
 
 ParseResult parse_options(const std::vector<std::string>& args);
+// What a published page takes from its address: only display options (--touch). Anything else could
+// skip the consent gate, change the ads or point at other data, so it is dropped (listed in `dropped`).
+std::vector<std::string> page_arguments(const std::vector<std::string>& args,
+                                        std::vector<std::string>* dropped = nullptr);
 std::string help_text();
 
 }  // namespace dd::app

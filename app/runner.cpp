@@ -13,8 +13,10 @@
 #include "platform/adnet/local_ad_network.hpp"
 #include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/main_loop.hpp"
 #include "platform/device/device.hpp"
 #include "platform/files/files.hpp"
+#include "platform/files/persistent_storage.hpp"
 #include "scenes/build_list.hpp"
 
 namespace dd::app {
@@ -28,6 +30,58 @@ void keep_log_in(const std::filesystem::path& data_dir) {
   if (std::filesystem::exists(log, ec)) std::filesystem::rename(log, data_dir / "digdeep.previous.log", ec);
   if (!Log::set_file(log)) Log::warning("digdeep: cannot write the log file " + log.string());
 }
+// One game run, from the first frame to the exit code.
+struct Run {
+  Run(const Options& options, std::unique_ptr<Engine> e, std::vector<ScenarioCommand> cmds, bool is_headless)
+      : o(options),
+        engine(std::move(e)),
+        commands(std::move(cmds)),
+        host(*engine),
+        scenario(host, commands),
+        headless(is_headless) {}
+
+  // One step of the run before each frame; false ends it.
+  bool step() {
+    if (engine->quit_requested()) return false;
+    // The bound is game time; a run stuck with game time stopped still ends after four times as long.
+    if (o.seconds &&
+        (engine->clock().now() - start >= *o.seconds - 1e-9 || engine->clock().real_now() >= 4 * *o.seconds))
+      return false;
+    if (o.frames && engine->frame() >= *o.frames) return false;
+    if (bot) bot->before_frame();
+    return true;
+  }
+
+  void finish() {
+    if (scenario.failed()) {
+      std::fprintf(stderr, "digdeep: %s\n", scenario.error().c_str());
+      exit_code = 1;
+    }
+    if (bot) bot->print_summary();
+    engine->shutdown();
+    std::string err;
+    nlohmann::json snapshot;
+    if (!o.dump.empty()) {
+      snapshot = make_snapshot(*engine);
+      if (bot) snapshot["bot"] = to_json(bot->summary());
+    }
+    if (!o.dump.empty() && !write_snapshot(snapshot, o.dump, &err)) {
+      std::fprintf(stderr, "digdeep: cannot write %s: %s\n", o.dump.string().c_str(), err.c_str());
+      if (exit_code == 0) exit_code = 1;
+    }
+    Log::set_file({});
+  }
+
+  const Options o;
+  std::unique_ptr<Engine> engine;
+  std::vector<ScenarioCommand> commands;
+  GameHost host;
+  ScenarioRunner scenario;
+  std::unique_ptr<Bot> bot;
+  bool headless;
+  double start = 0;
+  int exit_code = 0;
+};
 }  // namespace
 
 void set_window_runner(WindowRunner runner) {
@@ -76,7 +130,7 @@ int run_game(const Options& o) {
   std::string err;
   if (!ensure_dir(cfg.data_dir, &err))
     Log::warning("digdeep: the data folder cannot be used (" + err + "); progress will not be kept");
-  else if (o.log.empty())
+  else if (o.log.empty() && data_folder_keeps_logs())
     keep_log_in(cfg.data_dir);
   auto engine = std::make_unique<Engine>(cfg);
   if (!configure_engine(*engine, o, &err)) {
@@ -99,72 +153,44 @@ int run_game(const Options& o) {
     commands = std::move(parsed.commands);
   }
 
-  GameHost host(*engine);
-  ScenarioRunner scenario(host, commands);
-  std::unique_ptr<Bot> bot;
-  if (o.autoplay) bot = std::make_unique<Bot>(host);
+  // Everything the run needs lives on the heap: in a browser page the frames run after this returns.
+  auto run = std::make_shared<Run>(o, std::move(engine), std::move(commands), cfg.headless);
+  Run& r = *run;
+  if (o.autoplay) r.bot = std::make_unique<Bot>(r.host);
   // Scripted runs must reach the same moment on every run, in the window as well.
-  engine->scenes().wait_for_preparation = cfg.headless || !commands.empty();
-  engine->scenes().load(0);
+  r.engine->scenes().wait_for_preparation = cfg.headless || !r.commands.empty();
+  r.engine->scenes().load(0);
+  r.start = r.engine->clock().now();
 
-  const double start = engine->clock().now();
-  int exit_code = 0;
-  // One step of the run before each frame; false ends it.
-  auto step = [&]() -> bool {
-    if (engine->quit_requested()) return false;
-    // The bound is game time; a run stuck with game time stopped still ends after four times as long.
-    if (o.seconds &&
-        (engine->clock().now() - start >= *o.seconds - 1e-9 || engine->clock().real_now() >= 4 * *o.seconds))
-      return false;
-    if (o.frames && engine->frame() >= *o.frames) return false;
-    if (bot) bot->before_frame();
-    return true;
-  };
-
-  bool windowed = !cfg.headless;
-  if (windowed) {
-    host.set_external_frames(true);
-    int rc = g_window(*engine, o, [&]() -> bool {
-      if (!commands.empty() && !scenario.finished() && !scenario.failed()) {
-        // The window owns the frame loop: advance the scenario without running frames itself.
-        return step() && scenario.step();
-      }
-      return step();
-    });
-    if (rc < 0) {
-      Log::line("digdeep: no window could be opened; playing headless with the bot instead");
-      windowed = false;
-      host.set_external_frames(false);
-      if (!bot && commands.empty()) bot = std::make_unique<Bot>(host);
-    } else {
-      exit_code = rc;
-    }
+  if (!cfg.headless) {
+    r.host.set_external_frames(true);
+    int rc = g_window(
+        *r.engine, o,
+        [&r]() -> bool {
+          if (!r.commands.empty() && !r.scenario.finished() && !r.scenario.failed()) {
+            // The window owns the frame loop: advance the scenario without running frames itself.
+            return r.step() && r.scenario.step();
+          }
+          return r.step();
+        },
+        [run](int code) {
+          run->exit_code = code;
+          run->finish();
+        });
+    if (rc >= 0) return r.exit_code;
+    Log::line("digdeep: no window could be opened; playing headless with the bot instead");
+    r.host.set_external_frames(false);
+    if (!r.bot && r.commands.empty()) r.bot = std::make_unique<Bot>(r.host);
   }
-  if (!windowed) {
-    if (!commands.empty()) {
-      while (step() && scenario.step()) {
-      }
-    } else {
-      while (step()) engine->run_frame();
-    }
-  }
-  if (scenario.failed()) {
-    std::fprintf(stderr, "digdeep: %s\n", scenario.error().c_str());
-    exit_code = 1;
-  }
-  if (bot) bot->print_summary();
-  engine->shutdown();
-  nlohmann::json snapshot;
-  if (!o.dump.empty()) {
-    snapshot = make_snapshot(*engine);
-    if (bot) snapshot["bot"] = to_json(bot->summary());
-  }
-  if (!o.dump.empty() && !write_snapshot(snapshot, o.dump, &err)) {
-    std::fprintf(stderr, "digdeep: cannot write %s: %s\n", o.dump.string().c_str(), err.c_str());
-    if (exit_code == 0) exit_code = 1;
-  }
-  Log::set_file({});
-  return exit_code;
+  run_main_loop(
+      [&r]() -> bool {
+        if (!r.commands.empty()) return r.step() && r.scenario.step();
+        if (!r.step()) return false;
+        r.engine->run_frame();
+        return true;
+      },
+      [run] { run->finish(); });
+  return r.exit_code;
 }
 
 }  // namespace dd::app

@@ -26,9 +26,13 @@ struct WindowOptions {
   // The window opens at the size the player last left it and remembers new sizes (an interactive
   // run without --size); scripted and capture runs keep the size they were given.
   bool remember_size = false;
+  bool touch = false;  // touch controls whatever the pointer
 };
 
-int run_window(dd::Engine& engine, const WindowOptions& o, std::function<bool()> frame);
+// Calls `done` with the exit code when the window closes. Returns -1 (and never calls `done`) when no
+// window could be opened, 0 otherwise; in a browser page it returns as soon as the frames are going.
+int run_window(dd::Engine& engine, const WindowOptions& o, std::function<bool()> frame,
+               std::function<void(int exit_code)> done);
 
 // Whether a desktop (X11 or Wayland) is there to open a window on.
 bool have_display();

@@ -40,7 +40,11 @@ UiLayer::UiLayer(SDL_Window* window, void* gl_context) : s_(std::make_unique<Sta
   ImGui::StyleColorsDark();
   s_->painter.load_fonts();
   ImGui_ImplSDL2_InitForOpenGL(window, gl_context);
+#ifdef __EMSCRIPTEN__
+  ImGui_ImplOpenGL3_Init("#version 300 es");  // WebGL 2
+#else
   ImGui_ImplOpenGL3_Init("#version 330");
+#endif
 }
 
 UiLayer::~UiLayer() {
@@ -56,7 +60,7 @@ bool UiLayer::process_event(const SDL_Event& e) {
   return s_->router.route(e);
 }
 
-void UiLayer::draw(Engine& engine, const PreviewFn& preview) {
+void UiLayer::draw(Engine& engine, const PreviewFn& preview, const std::function<void()>& over_canvases) {
   ImGui::SetCurrentContext(s_->context);
   State& s = *s_;
   PointerRouter& router = s.router;
@@ -88,6 +92,7 @@ void UiLayer::draw(Engine& engine, const PreviewFn& preview) {
   s.painter.set_list(ImGui::GetBackgroundDrawList());
   drawing.indicators(engine);
   for (const UiNode& n : collect_ui(engine)) drawing.node(n, hover, router.pressed(), preview);
+  if (over_canvases) over_canvases();
 
   s.painter.set_list(ImGui::GetForegroundDrawList());
   if (net) {

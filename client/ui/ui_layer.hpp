@@ -31,8 +31,9 @@ class UiLayer {
   // True when the UI took this event (pointer over an interactive widget, a click on one), so the
   // window must not also turn it into look or dig input.
   bool process_event(const SDL_Event& e);
-  // One ImGui frame: NewFrame ... Render + RenderDrawData.
-  void draw(dd::Engine& engine, const PreviewFn& preview);
+  // One ImGui frame: NewFrame ... Render + RenderDrawData. `over_canvases` draws with ImGui over the
+  // game's canvases and under the banners and full-screen ads (the touch stick).
+  void draw(dd::Engine& engine, const PreviewFn& preview, const std::function<void()>& over_canvases = {});
   bool wants_mouse() const;
   bool wants_keyboard() const;
 

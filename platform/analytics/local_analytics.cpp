@@ -5,6 +5,7 @@
 
 #include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/threads.hpp"
 #include "platform/files/files.hpp"
 
 namespace dd {
@@ -67,16 +68,24 @@ DependencyStatus LocalAnalytics::run_check() const {
 }
 
 uint64_t LocalAnalytics::check_and_fix_dependencies(CheckDone done) {
-  std::lock_guard lock(checks_mutex_);
-  uint64_t ticket = next_ticket_++;
-  Check& c = checks_[ticket];
-  c.gate = std::make_shared<std::mutex>();
-  c.cancelled = std::make_shared<bool>(false);
-  c.worker = std::thread([this, gate = c.gate, cancelled = c.cancelled, done = std::move(done)] {
+  uint64_t ticket = 0;
+  std::shared_ptr<std::mutex> gate = std::make_shared<std::mutex>();
+  std::shared_ptr<bool> cancelled = std::make_shared<bool>(false);
+  {
+    std::lock_guard lock(checks_mutex_);
+    ticket = next_ticket_++;
+    Check& c = checks_[ticket];
+    c.gate = gate;
+    c.cancelled = cancelled;
+  }
+  // Started outside the lock: without threads the check and its completion run right here.
+  std::thread worker = start_thread([this, gate, cancelled, done = std::move(done)] {
     DependencyStatus status = run_check();
     std::lock_guard g(*gate);
     if (!*cancelled && done) done(status);
   });
+  std::lock_guard lock(checks_mutex_);
+  checks_[ticket].worker = std::move(worker);
   return ticket;
 }
 

@@ -2,6 +2,7 @@
 
 #include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/threads.hpp"
 
 namespace dd {
 
@@ -79,7 +80,7 @@ std::shared_ptr<AsyncLoad> SceneManager::load_async(const std::string& name) {
   if (e.prepare) {
     AsyncLoad* raw = a.get();
     auto prep = e.prepare;
-    a->worker_ = std::thread([raw, prep] {
+    a->worker_ = start_thread([raw, prep] {
       try {
         raw->result_ = prep(raw->prep_progress_);
       } catch (const std::exception& ex) {

@@ -7,6 +7,10 @@
 #include <thread>
 
 #include "platform/base/log.hpp"
+#ifdef __EMSCRIPTEN__
+#include <emscripten.h>
+#endif
+
 #include "platform/core/engine.hpp"
 
 extern char** environ;
@@ -27,6 +31,31 @@ bool starts_with_scheme(std::string_view url, std::string_view scheme) {
     if (std::tolower(static_cast<unsigned char>(url[i])) != scheme[i]) return false;
   return url.substr(scheme.size(), 3) == "://";
 }
+
+#ifdef __EMSCRIPTEN__
+// A page starts no programs: an address opens in a new tab. A browser has no store app, so a store
+// address opens the store's web page for the same listing.
+constexpr bool kOpensInBrowser = true;
+bool open_in_new_tab(std::string url) {
+  const std::string store = std::string(Device::kStoreScheme) + "://";
+  if (starts_with_scheme(url, Device::kStoreScheme))
+    url = "https://play.google.com/store/apps/" + url.substr(store.size());
+  // The new page gets no handle on the game's (opener cleared).
+  return EM_ASM_INT(
+             {
+               var w = window.open(UTF8ToString($0), '_blank');
+               if (!w) return 0;
+               w.opener = null;
+               return 1;
+             },
+             url.c_str()) != 0;
+}
+#else
+constexpr bool kOpensInBrowser = false;
+bool open_in_new_tab(const std::string&) {
+  return false;
+}
+#endif
 }  // namespace
 
 bool Device::is_openable_url(std::string_view url) {
@@ -55,7 +84,7 @@ bool Device::open_url(std::string_view url) {
   } else if (headless_) {
     started = true;  // nothing to show it on; recorded below
   } else {
-    started = spawn_detached(argv);
+    started = kOpensInBrowser ? open_in_new_tab(std::string(url)) : spawn_detached(argv);
   }
   if (!started) {
     Log::line("device: could not start xdg-open for " + std::string(url));
@@ -66,11 +95,12 @@ bool Device::open_url(std::string_view url) {
 }
 
 bool Device::spawn_detached(const std::vector<std::string>& argv) {
-  if (argv.empty()) return false;
+  if (argv.empty() || !kProcessesAvailable) return false;
   std::vector<char*> args;
   args.reserve(argv.size() + 1);
   for (auto& a : argv) args.push_back(const_cast<char*>(a.c_str()));
   args.push_back(nullptr);
+#ifndef __EMSCRIPTEN__
   pid_t pid = 0;
   if (posix_spawnp(&pid, args[0], nullptr, nullptr, args.data(), environ) != 0) return false;
   // The opener hands the address to the desktop and exits; reap it off the main thread so that
@@ -79,6 +109,7 @@ bool Device::spawn_detached(const std::vector<std::string>& argv) {
     int status = 0;
     waitpid(pid, &status, 0);
   }).detach();
+#endif
   return true;
 }
 

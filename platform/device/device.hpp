@@ -44,17 +44,35 @@ class Device {
   // The store's listing page of an app: the store scheme's address followed by the identifier.
   static std::string store_listing_url(std::string_view package_id);
   void set_launcher(Launcher launcher) { launcher_ = std::move(launcher); }
-  // Starts `argv[0]` (looked up on PATH) without waiting for it; false when it cannot be started.
+  // Starts `argv[0]` (looked up on PATH) without waiting for it; false when it cannot be started,
+  // always where no programs can be started (wasm); a page opens addresses in a new tab instead.
+#ifdef __EMSCRIPTEN__
+  static constexpr bool kProcessesAvailable = false;
+#else
+  static constexpr bool kProcessesAvailable = true;
+#endif
   static bool spawn_detached(const std::vector<std::string>& argv);
-  const std::vector<std::string>& opened_urls() const { return opened_; }
+  const std::vector<std::string>& opened_urls() const {
+    return opened_;
+  }
 
   // ---- settings ----
-  const std::string& package_identifier() const { return package_id_; }
-  void set_package_identifier(std::string id) { package_id_ = std::move(id); }
-  NetworkReachability reachability() const { return reachability_; }
-  void set_reachability(NetworkReachability r) { reachability_ = r; }
+  const std::string& package_identifier() const {
+    return package_id_;
+  }
+  void set_package_identifier(std::string id) {
+    package_id_ = std::move(id);
+  }
+  NetworkReachability reachability() const {
+    return reachability_;
+  }
+  void set_reachability(NetworkReachability r) {
+    reachability_ = r;
+  }
   // Reachable through carrier data or a local area network.
-  bool internet_reachable() const { return reachability_ != NetworkReachability::NotReachable; }
+  bool internet_reachable() const {
+    return reachability_ != NetworkReachability::NotReachable;
+  }
 
   static constexpr const char* kDefaultPackageId = "com.digdeep.game";
 

@@ -10,6 +10,8 @@
 #include <cstring>
 #include <random>
 
+#include "platform/files/persistent_storage.hpp"
+
 namespace dd {
 namespace {
 std::atomic<bool> g_disk_full{false};
@@ -94,6 +96,7 @@ bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes
     ::fsync(dfd);  // makes the rename itself durable
     ::close(dfd);
   }
+  request_storage_sync();
   return true;
 }
 

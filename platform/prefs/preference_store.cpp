@@ -11,6 +11,7 @@
 #include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/files/files.hpp"
+#include "platform/files/persistent_storage.hpp"
 
 namespace dd {
 namespace {
@@ -466,7 +467,10 @@ bool PreferenceStore::write_pending() {
     sqlite3_clear_bindings(st);
   }
   if (rc == SQLITE_OK) rc = db_exec(db_, "COMMIT");
-  if (rc == SQLITE_OK) return true;
+  if (rc == SQLITE_OK) {
+    request_storage_sync();
+    return true;
+  }
   std::string why = sqlite_error(db_, rc);
   if (!sqlite3_get_autocommit(db_)) db_exec(db_, "ROLLBACK");
   if (is_corruption(rc)) salvage_and_move_aside(why);  // the file broke under us: a fresh one takes it all

@@ -3,11 +3,13 @@
 #include <exception>
 
 #include "platform/base/log.hpp"
+#include "platform/core/threads.hpp"
 
 namespace dd {
 
 TerrainWorkers::TerrainWorkers(int threads) {
   if (threads < 1) threads = 1;
+  if (!kThreadsAvailable) return;  // every job then runs where it is queued
   for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
 }
 
@@ -21,6 +23,7 @@ TerrainWorkers::~TerrainWorkers() {
 }
 
 void TerrainWorkers::queue(std::function<void()> job) {
+  if (threads_.empty()) return run_job(job);
   {
     std::lock_guard lock(mutex_);
     jobs_.push_back(std::move(job));
@@ -29,6 +32,7 @@ void TerrainWorkers::queue(std::function<void()> job) {
 }
 
 void TerrainWorkers::queue_front(std::function<void()> job) {
+  if (threads_.empty()) return run_job(job);
   {
     std::lock_guard lock(mutex_);
     jobs_.push_front(std::move(job));
@@ -55,14 +59,18 @@ void TerrainWorkers::run() {
     jobs_.pop_front();
     ++busy_;
     lock.unlock();
-    try {
-      job();
-    } catch (const std::exception& e) {
-      Log::warning(std::string("terrain: a worker job failed: ") + e.what());
-    }
+    run_job(job);
     lock.lock();
     --busy_;
     if (jobs_.empty() && busy_ == 0) idle_.notify_all();
+  }
+}
+
+void TerrainWorkers::run_job(const std::function<void()>& job) {
+  try {
+    job();
+  } catch (const std::exception& e) {
+    Log::warning(std::string("terrain: a worker job failed: ") + e.what());
   }
 }
 

@@ -1,7 +1,8 @@
 #pragma once
 // TerrainWorkers: the digging service's small thread pool. Jobs run in the order queued (several at
 // once); wait_idle() blocks until every queued job has finished. Owned by the service; queue and wait
-// from the main thread, jobs run on the pool's threads.
+// from the main thread, jobs run on the pool's threads. Where threads are unavailable (the single-threaded
+// browser build) a job runs at once, inside queue().
 #include <condition_variable>
 #include <deque>
 #include <functional>
@@ -27,6 +28,7 @@ class TerrainWorkers {
 
  private:
   void run();
+  static void run_job(const std::function<void()>& job);
   mutable std::mutex mutex_;
   std::condition_variable wake_, idle_;
   std::deque<std::function<void()>> jobs_;

@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -45,7 +46,9 @@ inline nlohmann::json snapshot_item(const nlohmann::json& snap, int id) {
 
 // Runs the game with `args` as they stand (no data folder or mode added).
 inline GameRun run_game_raw(const std::vector<std::string>& args) {
-  std::string cmd = shell_quote(DD_GAME_EXE);
+  // DIGDEEP_GAME_EXE runs these against another build of the game (the web build's wasm under node).
+  const char* exe = std::getenv("DIGDEEP_GAME_EXE");
+  std::string cmd = shell_quote(exe && *exe ? exe : DD_GAME_EXE);
   for (const auto& a : args) cmd += " " + shell_quote(a);
   cmd += " 2>&1";
   GameRun r;

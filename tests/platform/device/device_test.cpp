@@ -65,6 +65,10 @@ TEST(Device, FailedLaunchIsReportedAndNotRecorded) {
 }
 
 TEST(Device, SpawnStartsARealProgramAndReportsAMissingOne) {
+  if (!Device::kProcessesAvailable) {
+    EXPECT_FALSE(Device::spawn_detached({"true"}));
+    GTEST_SKIP() << "no programs can be started here";
+  }
   EXPECT_TRUE(Device::spawn_detached({"true"}));
   EXPECT_FALSE(Device::spawn_detached({"digdeep-no-such-program-xyz"}));
   EXPECT_FALSE(Device::spawn_detached({}));

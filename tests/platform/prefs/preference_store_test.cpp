@@ -9,6 +9,7 @@
 #include <string>
 
 #include "platform/base/log.hpp"
+#include "platform/device/device.hpp"
 #include "platform/files/files.hpp"
 #include "tests/support/test_engine.hpp"
 
@@ -80,6 +81,7 @@ TEST(PreferenceStore, ValuesAndOddKeysSurviveAReopen) {
 }
 
 TEST(PreferenceStore, EngineCommitsEveryFrameSoAKilledProcessKeepsThem) {
+  if (!Device::kProcessesAvailable) GTEST_SKIP() << "no processes to kill here";
   auto dir = std::make_shared<test::TempDir>();
   pid_t pid = fork();
   ASSERT_GE(pid, 0);

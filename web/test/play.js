@@ -1,0 +1,251 @@
+// The browser test: serves the test page on 127.0.0.1 and plays it in headless Chromium (WebGL 2 on
+// SwiftShader). A first visit goes into the game, buys a shovel, digs an item free, grabs and sells
+// it; a reload must bring back the coins, the equipment, the find and the dug hole. A second tab is
+// refused. A short run with touch emulation taps the menu's button and walks with the stick.
+// Checks come from the game's own snapshots (scenario `dump` files read from the page's memory file
+// system) and the console; screenshots go to the output folder. Prints the page's figures.
+//
+// Usage: node play.js PAGE-FOLDER OUT-FOLDER   (CHROMIUM=path overrides chromium on PATH)
+'use strict';
+const { chromium } = require('playwright-core');
+const { spawn, execFileSync } = require('child_process');
+const fs = require('fs');
+const path = require('path');
+const zlib = require('zlib');
+
+const [pageDir, outDir] = process.argv.slice(2);
+if (!pageDir || !outDir) {
+  console.error('usage: node play.js PAGE-FOLDER OUT-FOLDER');
+  process.exit(2);
+}
+fs.mkdirSync(outDir, { recursive: true });
+const here = __dirname;
+const failures = [];
+function check(ok, what) {
+  console.log((ok ? 'ok   ' : 'FAIL ') + what);
+  if (!ok) failures.push(what);
+}
+
+function findChromium() {
+  if (process.env.CHROMIUM) return process.env.CHROMIUM;
+  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
+    try {
+      return execFileSync('sh', ['-c', 'command -v ' + name]).toString().trim();
+    } catch (e) {
+      // next
+    }
+  }
+  throw new Error('no chromium on PATH (set CHROMIUM)');
+}
+
+function serve() {
+  return new Promise((resolve, reject) => {
+    const server = spawn('python3', [path.join(here, '..', 'serve.py'), pageDir, '--port', '0', '--also',
+      path.join(here, 'scenarios')], { env: { ...process.env, DIGDEEP_SERVE_QUIET: '1' } });
+    server.stderr.on('data', (d) => process.stderr.write(d));
+    server.stdout.on('data', (d) => {
+      const m = /on (http:\/\/[^ ]+\/)/.exec(d.toString());
+      if (m) resolve({ server, url: m[1] });
+    });
+    server.on('exit', (code) => reject(new Error('the server stopped (' + code + ')')));
+  });
+}
+
+// A file the game wrote into the page's memory file system, parsed; null while it is not there.
+async function readDump(page, file) {
+  const text = await page.evaluate((f) => {
+    try {
+      return window.Module.FS.readFile(f, { encoding: 'utf8' });
+    } catch (e) {
+      return null;
+    }
+  }, file);
+  return text ? JSON.parse(text) : null;
+}
+
+async function waitDump(page, file, seconds) {
+  const until = Date.now() + seconds * 1000;
+  while (Date.now() < until) {
+    const d = await readDump(page, file).catch(() => null);
+    if (d) return d;
+    await page.waitForTimeout(250);
+  }
+  throw new Error('the game never wrote ' + file);
+}
+
+function uiRect(snap, p) {
+  const u = (snap.ui || []).find((x) => x.path === p);
+  return u ? u.rect : null;
+}
+
+// Frame times while the game runs: the main loop runs once per animation frame, so the intervals
+// between animation frames are the game's frame times.
+async function frameMedian(page, seconds) {
+  return page.evaluate((s) => new Promise((resolve) => {
+    const times = [];
+    let last = 0;
+    const end = performance.now() + s * 1000;
+    function tick(t) {
+      if (last) times.push(t - last);
+      last = t;
+      if (t < end) requestAnimationFrame(tick);
+      else {
+        times.sort((a, b) => a - b);
+        resolve({ median: times[Math.floor(times.length / 2)], p99: times[Math.floor(times.length * 0.99)],
+          frames: times.length });
+      }
+    }
+    requestAnimationFrame(tick);
+  }), seconds);
+}
+
+async function newPage(browser, options, log) {
+  const context = await browser.newContext(options);
+  const page = await context.newPage();
+  page.on('console', (m) => log.push(m.text()));
+  page.on('pageerror', (e) => log.push('pageerror: ' + e.message));
+  return { context, page };
+}
+
+const testArgs = '--consent not-required --ads fill=0';
+function address(url, args, script) {
+  return url + '?args=' + encodeURIComponent(args) + (script ? '&script=' + script : '');
+}
+
+async function main() {
+  const { server, url } = await serve();
+  const browser = await chromium.launch({
+    executablePath: findChromium(),
+    headless: true,
+    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
+      '--disable-component-update', '--no-first-run', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
+  });
+  const figures = {};
+  try {
+    // ---- the first drawn frame, with a cold cache: the consent gate ----
+    {
+      const log = [];
+      const { context, page } = await newPage(browser, { viewport: { width: 1280, height: 720 } }, log);
+      await page.goto(url);
+      await page.waitForFunction(() => window.Module && window.Module.ddFirstFrameMs, null, { timeout: 60000 });
+      figures.firstFrameMs = await page.evaluate(() => window.Module.ddFirstFrameMs);
+      await page.waitForTimeout(1500);
+      await page.screenshot({ path: path.join(outDir, '0-consent-gate.png') });
+      check(log.some((l) => l.startsWith('client: window emscripten')), 'the page opened a WebGL 2 window');
+      await context.close();
+    }
+
+    // ---- the first visit: dig, grab, sell ----
+    const log = [];
+    const { context, page } = await newPage(browser, { viewport: { width: 1280, height: 720 } }, log);
+    await page.goto(address(url, testArgs, 'visit1.txt'));
+    const arrived = await waitDump(page, '/tmp/arrived.json', 240);
+    check(arrived.scene === 'runtime-scene', 'the scenario reached the game scene');
+    await page.screenshot({ path: path.join(outDir, '1-arrived.png') });
+    const frames = await frameMedian(page, 3);
+    figures.frameMedianMs = frames.median;
+    figures.frameP99Ms = frames.p99;
+    const dug = await waitDump(page, '/tmp/dug.json', 240);
+    await page.screenshot({ path: path.join(outDir, '2-dug.png') });
+    check(dug.prefs.Energy < 100, 'digging spent energy (' + dug.prefs.Energy + ')');
+    const grabbed = await waitDump(page, '/tmp/grabbed.json', 240);
+    await page.screenshot({ path: path.join(outDir, '3-grabbed.png') });
+    check(grabbed.prefs.BagFill === 1 && grabbed.prefs.Item0 === 3, 'item 0 was grabbed into the bag');
+    const sold = await waitDump(page, '/tmp/visit1.json', 240);
+    await page.screenshot({ path: path.join(outDir, '4-sold.png') });
+    check(sold.prefs.BagFill === 0 && sold.prefs.CoinCounter === 115,
+      'the find was sold (coins ' + sold.prefs.CoinCounter + ', bag ' + sold.prefs.BagFill + ')');
+    check(sold.prefs.SelectedShovel === 3, 'the bought shovel is equipped');
+    check(log.some((l) => /Interact Item\s+Rusty Coin/.test(l)) || grabbed.found_items !== undefined,
+      'the console shows the grab');
+
+    // A second tab of the same origin is refused while the first is open.
+    {
+      const second = await context.newPage();
+      await second.goto(url);
+      await second.waitForSelector('#refused:not([hidden])', { timeout: 60000 }).catch(() => null);
+      check(await second.isVisible('#refused'), 'a second tab is refused with a message');
+      await second.screenshot({ path: path.join(outDir, '5-second-tab.png') });
+      await second.close();
+    }
+
+    // Everything is mirrored to IndexedDB within about a second of the last commit.
+    await page.waitForTimeout(1500);
+    await page.waitForFunction(() => {
+      const s = window.Module.ddStore;
+      return s.syncs > 0 && !s.busy && !s.timer;
+    }, null, { timeout: 30000 });
+
+    // ---- the reload: the same game comes back ----
+    await page.goto(address(url, testArgs, 'visit2.txt'));
+    const back = await waitDump(page, '/tmp/visit2.json', 240);
+    await page.screenshot({ path: path.join(outDir, '6-after-reload.png') });
+    for (const key of ['CoinCounter', 'SelectedShovel', 'Shovel3', 'Item0', 'BagFill', 'DigRadius', 'MaxEnergy']) {
+      if (sold.prefs[key] === undefined && back.prefs[key] === undefined) continue;
+      check(JSON.stringify(back.prefs[key]) === JSON.stringify(sold.prefs[key]),
+        'after the reload ' + key + ' is ' + JSON.stringify(back.prefs[key]));
+    }
+    check(JSON.stringify(back.found_items) === JSON.stringify(sold.found_items), 'after the reload the finds are the same');
+    const item0 = (back.items || []).find((i) => i.id === 0);
+    check(item0 && item0.active === false, 'the grabbed item stays taken');
+    check(back.player.position[1] < 12, 'the dug hole came back (the player stands at y ' +
+      back.player.position[1].toFixed(2) + ')');
+    await context.close();
+
+    // ---- touch: a phone in portrait ----
+    {
+      const tlog = [];
+      const { context: tc, page: tp } = await newPage(browser, {
+        viewport: { width: 412, height: 915 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true,
+      }, tlog);
+      await tp.goto(address(url, '--touch ' + testArgs, 'touch.txt'));
+      const menu = await waitDump(tp, '/tmp/menu.json', 240);
+      const dpr = 2;
+      const play = uiRect(menu, 'Canvas/Main Panel/Play');
+      check(play && play[3] / dpr >= 44 && play[2] / dpr >= 44, 'the Play button is at least 44 CSS px (' +
+        (play ? (play[2] / dpr).toFixed(0) + 'x' + (play[3] / dpr).toFixed(0) : 'missing') + ')');
+      await tp.screenshot({ path: path.join(outDir, '7-touch-menu.png') });
+      if (play) await tp.touchscreen.tap((play[0] + play[2] / 2) / dpr, (play[1] + play[3] / 2) / dpr);
+      const inGame = await waitDump(tp, '/tmp/touch-game.json', 240);
+      check(inGame.scene === 'runtime-scene' || inGame.scene === 'Loading', 'a tap on Play started the game (' +
+        inGame.scene + ')');
+      // The stick: a finger down on the left half, pushed up (forwards), held.
+      const cdp = await tc.newCDPSession(tp);
+      const x0 = 100, y0 = 700;
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: x0, y: y0, id: 1 }] });
+      for (let i = 1; i <= 10; i++) {
+        await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: x0, y: y0 - 8 * i, id: 1 }] });
+        await tp.waitForTimeout(30);
+      }
+      await tp.screenshot({ path: path.join(outDir, '8-touch-stick.png') });
+      const walked = await waitDump(tp, '/tmp/touch-walked.json', 240);
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      const a = inGame.player && inGame.player.position, b = walked.player && walked.player.position;
+      const moved = a && b ? Math.hypot(b[0] - a[0], b[2] - a[2]) : 0;
+      check(moved > 0.5, 'the stick walked the player ' + moved.toFixed(2) + ' m');
+      await tc.close();
+    }
+  } finally {
+    await browser.close();
+    server.kill();
+  }
+
+  // What the page costs to fetch, gzipped as the server sends it.
+  let gz = 0;
+  for (const f of ['digdeep.wasm', 'digdeep.data', 'digdeep.js', 'digdeep.worker.js', 'index.html', 'page.js', 'page.css']) {
+    const p = path.join(pageDir, f);
+    if (fs.existsSync(p)) gz += zlib.gzipSync(fs.readFileSync(p), { level: 6 }).length;
+  }
+  figures.transferGzipMB = +(gz / 1e6).toFixed(2);
+  console.log('figures: ' + JSON.stringify(figures));
+  if (failures.length) {
+    console.log(failures.length + ' check(s) failed');
+    process.exit(1);
+  }
+  console.log('the browser test passed');
+}
+
+main().catch((e) => {
+  console.error('browser test: ' + (e.stack || e));
+  process.exit(1);
+});
