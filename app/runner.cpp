@@ -16,6 +16,7 @@
 #include "platform/core/main_loop.hpp"
 #include "platform/device/device.hpp"
 #include "platform/files/files.hpp"
+#include "platform/files/folder_lock.hpp"
 #include "platform/files/persistent_storage.hpp"
 #include "scenes/build_list.hpp"
 
@@ -128,10 +129,24 @@ int run_game(const Options& o) {
   cfg.headless = o.headless || !g_window;
   cfg.repeatable = !o.script.empty();
   std::string err;
-  if (!ensure_dir(cfg.data_dir, &err))
+  // Held until the engine is gone: a second game on this folder would mix its state with ours.
+  FolderLock folder_lock;
+  if (!ensure_dir(cfg.data_dir, &err)) {
     Log::warning("digdeep: the data folder cannot be used (" + err + "); progress will not be kept");
-  else if (o.log.empty() && data_folder_keeps_logs())
-    keep_log_in(cfg.data_dir);
+  } else {
+    switch (folder_lock.lock(cfg.data_dir, &err)) {
+      case FolderLock::Result::Busy:
+        std::fprintf(stderr, "digdeep: another instance of the game is using the data folder %s\n",
+                     cfg.data_dir.string().c_str());
+        return 2;
+      case FolderLock::Result::Failed:
+        Log::warning("digdeep: " + err + "; a second instance on this folder would not be stopped");
+        break;
+      case FolderLock::Result::Locked:
+        break;
+    }
+    if (o.log.empty() && data_folder_keeps_logs()) keep_log_in(cfg.data_dir);
+  }
   auto engine = std::make_unique<Engine>(cfg);
   if (!configure_engine(*engine, o, &err)) {
     std::fprintf(stderr, "digdeep: %s\n", err.c_str());

@@ -4,6 +4,7 @@
 
 #include <fstream>
 
+#include "platform/files/folder_lock.hpp"
 #include "tests/app/game_process.hpp"
 
 namespace dd::test {
@@ -90,6 +91,35 @@ TEST(Persistence, ASecondRunFindsEverythingWhereTheFirstLeftIt) {
   EXPECT_EQ(end2["ui"].is_array(), true);
   // The hole is still there: stepping onto the same spot drops the player metres down into it.
   EXPECT_LT(end2["player"]["position"][1].get<float>(), 12.0f);
+}
+
+}  // namespace
+}  // namespace dd::test
+
+namespace dd::test {
+namespace {
+
+// Two games on one data folder would mix their state: whoever comes second is turned away at once.
+TEST(DataFolder, ASecondInstanceIsRefusedWhileTheFirstHoldsIt) {
+  TempDir d;
+  const auto game = d.path() / "game";
+  std::filesystem::create_directories(game);
+  {
+    FolderLock first;  // the same kernel lock a running game holds
+    ASSERT_EQ(first.lock(game), FolderLock::Result::Locked);
+    FolderLock again;
+    EXPECT_EQ(again.lock(game), FolderLock::Result::Busy);
+    GameRun r = run_script(d, "wait 1\nquit\n");
+    EXPECT_EQ(r.exit_code, 2);
+    EXPECT_EQ(count_lines(r.output,
+                          "digdeep: another instance of the game is using the data folder " + game.string()),
+              1)
+        << r.output;
+    EXPECT_TRUE(r.dump.is_null()) << "it never started";
+    EXPECT_FALSE(std::filesystem::exists(game / "prefs.sqlite3"));
+  }
+  GameRun r = run_script(d, "wait 1\nquit\n");
+  EXPECT_EQ(r.exit_code, 0) << r.output;
 }
 
 }  // namespace
