@@ -6,6 +6,8 @@
 #include <charconv>
 #include <cmath>
 #include <cstdio>
+#include <limits>
+#include <set>
 #include <system_error>
 
 #include "platform/base/log.hpp"
@@ -32,10 +34,9 @@ std::string sqlite_error(sqlite3* db, int rc) {
   return db ? sqlite3_errmsg(db) : sqlite3_errstr(rc);
 }
 
-std::string column_string(sqlite3_stmt* st, int col) {
-  const void* p = sqlite3_column_blob(st, col);
-  int n = sqlite3_column_bytes(st, col);
-  return p ? std::string(static_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
+std::string no_article(const char* name) {
+  std::string s = name;
+  return s.substr(s.find(' ') + 1);
 }
 
 std::string value_text(const PrefValue& v) {
@@ -188,9 +189,8 @@ void PreferenceStore::check_rule(Map::value_type& node, const KeyRule& rule) {
       entry.value = std::move(*v);
     } else {
       Log::warning(quoted + "was stored as " + type_name(entry.value.index()) + " " +
-                   value_text(entry.value) + " that is no valid " +
-                   std::string(type_name(rule.def.index())).substr(2) + "; reset to its default " +
-                   value_text(rule.def));
+                   value_text(entry.value) + " that is no valid " + no_article(type_name(rule.def.index())) +
+                   "; reset to its default " + value_text(rule.def));
       entry.value = rule.def;
     }
     mark_dirty(node);
@@ -236,7 +236,7 @@ std::optional<std::string> PreferenceStore::blob(BlobTable t, std::string_view n
   }
   std::optional<std::string> out;
   sqlite3_bind_text(st, 1, name.data(), static_cast<int>(name.size()), SQLITE_STATIC);
-  if (sqlite3_step(st) == SQLITE_ROW) out = column_string(st, 0);
+  if (sqlite3_step(st) == SQLITE_ROW) out = column_bytes(st, 0);
   sqlite3_reset(st);
   sqlite3_clear_bindings(st);
   return out;
@@ -251,7 +251,7 @@ std::map<std::string, std::string> PreferenceStore::blobs(BlobTable t) const {
     sqlite3_stmt* st = nullptr;
     std::string sql = std::string("SELECT name, body FROM ") + blob_table_name(t) + " ORDER BY name";
     if (sqlite3_prepare_v2(db_, sql.c_str(), -1, &st, nullptr) == SQLITE_OK)
-      while (sqlite3_step(st) == SQLITE_ROW) out[column_string(st, 0)] = column_string(st, 1);
+      while (sqlite3_step(st) == SQLITE_ROW) out[column_bytes(st, 0)] = column_bytes(st, 1);
     sqlite3_finalize(st);
   }
   for (const auto& [k, v] : p.rows) out[k] = v;
@@ -399,6 +399,8 @@ void PreferenceStore::adopt_row(const std::string& key, const StoredRow& row, bo
     v = static_cast<int32_t>(row.int_value);
   } else if (row.type == kTypeFloat && (row.storage == SQLITE_FLOAT || row.storage == SQLITE_INTEGER)) {
     v = static_cast<float>(row.float_value);
+  } else if (row.type == kTypeFloat && row.storage == SQLITE_NULL) {
+    v = std::numeric_limits<float>::quiet_NaN();  // SQLite keeps a NaN as NULL
   } else if (row.type == kTypeText && (row.storage == SQLITE_TEXT || row.storage == SQLITE_BLOB)) {
     v = row.text;
   } else {
@@ -416,14 +418,13 @@ std::string PreferenceStore::load_rows() {
   if (rc != SQLITE_OK) return sqlite_error(db_, rc);
   std::vector<std::pair<std::string, StoredRow>> rows;
   std::string damage;
-  std::string last;
+  std::set<std::string, std::less<>> seen;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
     StoredRow r = read_stored_row(st);
-    std::string key = column_string(st, 0);
-    // The primary key hands rows over in key order; the same key again (or one out of order) means
-    // its index is damaged, and later writes of that key would be lost.
-    if (!rows.empty() && key <= last) damage = "duplicate keys";
-    last = key;
+    std::string key = column_bytes(st, 0);
+    // A key stored twice means its index is damaged: the loader would keep one copy and every later
+    // write of that key would land in the other.
+    if (!seen.insert(key).second) damage = "duplicate keys";
     rows.emplace_back(std::move(key), std::move(r));
   }
   sqlite3_finalize(st);

@@ -12,12 +12,6 @@ std::filesystem::path with_suffix(const std::filesystem::path& p, const std::str
   return std::filesystem::path(p.string() + suffix);
 }
 
-std::string column_bytes(sqlite3_stmt* st, int col) {
-  const void* p = sqlite3_column_blob(st, col);
-  int n = sqlite3_column_bytes(st, col);
-  return p ? std::string(static_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
-}
-
 struct TableShape {
   const char* name;
   std::vector<const char*> columns;
@@ -57,6 +51,15 @@ std::set<std::string> columns_of(sqlite3* db, const char* table) {
 
 }  // namespace
 
+std::string column_bytes(sqlite3_stmt* st, int col) {
+  // A text comes as UTF-8 whatever the file's encoding; a blob as its bytes.
+  const void* p = sqlite3_column_type(st, col) == SQLITE_TEXT
+                      ? static_cast<const void*>(sqlite3_column_text(st, col))
+                      : sqlite3_column_blob(st, col);
+  int n = sqlite3_column_bytes(st, col);
+  return p ? std::string(static_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
+}
+
 StoreJournal store_journal() {
 #ifdef __EMSCRIPTEN__
   return {"DELETE", "FULL"};
@@ -84,13 +87,13 @@ int db_text_rows(sqlite3* db, const char* sql, std::vector<std::string>& out) {
 
 std::string database_damage(sqlite3* db) {
   std::vector<std::string> rows;
+  if (db_text_rows(db, "PRAGMA encoding", rows) != SQLITE_OK || rows.empty() || rows[0] != "UTF-8")
+    return "text encoding " + (rows.empty() ? std::string("unknown") : rows[0]) + ", not UTF-8";
+  rows.clear();
   int rc = db_text_rows(db, "PRAGMA integrity_check", rows);
   if (rc != SQLITE_OK) return sqlite3_errstr(rc);
   // The full answer can run to many lines; one reason is enough for the log.
   if (rows.size() != 1 || rows[0] != "ok") return "integrity check failed";
-  rows.clear();
-  if (db_text_rows(db, "PRAGMA encoding", rows) != SQLITE_OK || rows.empty() || rows[0] != "UTF-8")
-    return "text encoding " + (rows.empty() ? std::string("unknown") : rows[0]) + ", not UTF-8";
   for (int i = 0; i < kTableCount; ++i) {
     const TableShape& t = shape_of(i);
     std::string type = object_type(db, t.name);

@@ -47,6 +47,9 @@ struct StoredRow {
   double float_value = 0;
   std::string text;
 };
+// A column's value: a text as UTF-8 (whatever the file's encoding), anything else as its bytes.
+std::string column_bytes(sqlite3_stmt* st, int col);
+
 // The row a statement stands on, as "SELECT key, type, value" hands it over (key at column 0).
 StoredRow read_stored_row(sqlite3_stmt* st);
 

@@ -1,6 +1,7 @@
 #include "platform/prefs/preference_store.hpp"
 
 #include <gtest/gtest.h>
+#include <sqlite3.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -217,6 +218,95 @@ TEST(PreferenceStore, DamagedPagesInsideAValidFileAreMovedAsideToo) {
       "starting from defaults");
   EXPECT_TRUE(fs::exists(dir.path() / "prefs.sqlite3.corrupt"));
   EXPECT_TRUE(s.listing().empty());
+}
+
+}  // namespace
+}  // namespace dd
+
+namespace dd {
+namespace {
+
+void sql(sqlite3* db, const char* text) {
+  char* err = nullptr;
+  ASSERT_EQ(sqlite3_exec(db, text, nullptr, nullptr, &err), SQLITE_OK) << (err ? err : "") << " in " << text;
+}
+
+// Databases that open and pass a quick check but cannot be trusted: each is moved aside with one
+// warning, the store starts from what can still be read, and it stores again from then on.
+TEST(PreferenceStore, DamagedDatabasesAreMovedAsideKeepingWhatReads) {
+  struct Case {
+    const char* what;
+    const char* setup;  // SQL run on a fresh file
+    const char* why;
+    int coins;  // what "Coins" reads afterwards (0: nothing could be read)
+  } cases[] = {
+      // A damaged index let a second row of a key in; the later row is the later write.
+      {"duplicate keys",
+       "CREATE TABLE prefs(key TEXT NOT NULL, type INTEGER NOT NULL, value);"
+       "INSERT INTO prefs VALUES('Coins', 0, 5), ('Energy', 1, 20.0), ('Coins', 0, 7);",
+       "duplicate keys", 7},
+      {"a view",
+       "CREATE TABLE old(key TEXT, type INTEGER, value); INSERT INTO old VALUES('Coins', 0, 9);"
+       "CREATE VIEW prefs AS SELECT * FROM old;",
+       "\"prefs\" is a view, not a table", 9},
+      {"a missing column",
+       "CREATE TABLE prefs(key TEXT PRIMARY KEY, type INTEGER); INSERT INTO prefs VALUES('Coins', 0);",
+       "table \"prefs\" lacks its column \"value\"", 0},
+      {"another text encoding",
+       "PRAGMA encoding='UTF-16le';"
+       "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;"
+       "INSERT INTO prefs VALUES('Coins', 0, 11);",
+       "text encoding UTF-16le, not UTF-8", 11},
+      {"a chunk table without its body",
+       "CREATE TABLE prefs(key TEXT PRIMARY KEY NOT NULL, type INTEGER NOT NULL, value) WITHOUT ROWID;"
+       "INSERT INTO prefs VALUES('Coins', 0, 3); CREATE TABLE chunks(name TEXT);",
+       "table \"chunks\" lacks its column \"body\"", 3},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    test::TempDir dir;
+    const fs::path db = dir.path() / "prefs.sqlite3";
+    sqlite3* raw = nullptr;
+    ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+    sql(raw, c.setup);
+    sqlite3_close(raw);
+    LogCapture log;
+    {
+      PreferenceStore s(db);
+      EXPECT_TRUE(s.open());
+      EXPECT_EQ(s.get_int("Coins"), c.coins);
+      s.set_int("SellTut", 1);
+    }
+    const std::string from = c.coins ? "starting from the " + std::to_string(c.coins == 7 ? 2 : 1) +
+                                           " entries that could still be read"
+                                     : std::string("starting from defaults");
+    EXPECT_EQ(log.warnings(),
+              std::vector<std::string>{"prefs: prefs.sqlite3 is unreadable (" + std::string(c.why) +
+                                       "); moved aside as prefs.sqlite3.corrupt, " + from});
+    EXPECT_TRUE(fs::exists(dir.path() / "prefs.sqlite3.corrupt"));
+    LogCapture again;
+    PreferenceStore s(db);
+    EXPECT_EQ(s.get_int("Coins"), c.coins);
+    EXPECT_EQ(s.get_int("SellTut"), 1);
+    EXPECT_TRUE(again.warnings().empty()) << "the new file is sound";
+  }
+}
+
+TEST(PreferenceStore, AStoredIntBeyondTheIntRangeReadsAsTheDefault) {
+  test::TempDir dir;
+  const fs::path db = dir.path() / "prefs.sqlite3";
+  { PreferenceStore s(db); }
+  sqlite3* raw = nullptr;
+  ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
+  sql(raw, "INSERT INTO prefs VALUES('CoinCounter', 0, 5000000000), ('Coins', 0, -2147483648)");
+  sqlite3_close(raw);
+  LogCapture log;
+  PreferenceStore s(db);
+  EXPECT_EQ(s.get_int("CoinCounter", 4), 4);
+  EXPECT_EQ(s.get_int("Coins"), INT32_MIN);
+  EXPECT_EQ(log.warnings(),
+            std::vector<std::string>{"prefs: key \"CoinCounter\" holds 5000000000, beyond the int "
+                                     "range; reading it as its default"});
 }
 
 }  // namespace
