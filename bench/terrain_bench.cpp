@@ -11,8 +11,11 @@
 #include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/scene_object.hpp"
+#include "platform/files/files.hpp"
 #include "platform/physics/physics_world.hpp"
+#include "platform/prefs/preference_store.hpp"
 #include "platform/terrain/terrain_dig_service.hpp"
+#include "state/json_files_data.hpp"
 
 namespace dd {
 namespace {
@@ -246,32 +249,95 @@ void BM_RaycastShortTerrain(benchmark::State& state) {
 }
 BENCHMARK(BM_RaycastShortTerrain)->Unit(benchmark::kMicrosecond);
 
-// Digs in `n` different surface chunks (one small dig at the middle of each chunk column).
-void dig_chunks(GameTerrain& g, int n) {
+// Digs in `n` different surface chunks from the `first`-th on (one small dig at the middle of each
+// chunk column, `depth` below the ground).
+void dig_chunks(GameTerrain& g, int n, float depth = 0, int first = 0) {
   auto shape = g.service->volume_shape();
   float chunk_m = kChunkSize * shape.voxel_size;
-  for (int k = 0; k < n; ++k) {
+  const int columns = shape.chunks.x * shape.chunks.z;
+  for (int j = 0; j < n; ++j) {
+    const int k = (first + j) % columns;
     glm::vec3 w =
         shape.origin + glm::vec3((static_cast<float>(k % shape.chunks.x) + 0.5f) * chunk_m, 0,
                                  (static_cast<float>(k / shape.chunks.x % shape.chunks.z) + 0.5f) * chunk_m);
-    w.y = g.height->height_at(w);
+    w.y = g.height->height_at(w) - depth;
     g.service->modify(Modification{.point = w, .size = 0.5f});
   }
 }
 
+// What the store holds of the terrain: chunks, and their mean size.
+void count_stored(benchmark::State& state, GameTerrain& g) {
+  auto stored = PreferenceStore::of(*g.engine).blobs(BlobTable::Chunks);
+  size_t bytes = 0;
+  for (auto& [name, b] : stored) bytes += b.size();
+  state.counters["chunks_stored"] = static_cast<double>(stored.size());
+  state.counters["bytes_per_chunk"] =
+      stored.empty() ? 0 : static_cast<double>(bytes) / static_cast<double>(stored.size());
+}
+
+// Persisting again after 100 chunks were dug and persisted once: only what was dug since is written.
 void BM_TerrainPersistAll(benchmark::State& state) {
   GameTerrain g;
   dig_chunks(g, static_cast<int>(state.range(0)));
   for (auto _ : state) g.service->persist_all();
-  size_t files = 0, bytes = 0;
-  for (auto& e : std::filesystem::directory_iterator(g.service->persist_dir())) {
-    ++files;
-    bytes += std::filesystem::file_size(e.path());
-  }
-  state.counters["files"] = static_cast<double>(files);
-  state.counters["bytes_per_chunk"] = files ? static_cast<double>(bytes) / static_cast<double>(files) : 0;
+  state.counters["chunks_written"] = static_cast<double>(PreferenceStore::of(*g.engine).last_commit_writes());
+  count_stored(state, g);
 }
 BENCHMARK(BM_TerrainPersistAll)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// Persisting 100 chunks all dug since the last persist, in one commit.
+void BM_TerrainPersistDug(benchmark::State& state) {
+  GameTerrain g;
+  float depth = 0;
+  for (auto _ : state) {
+    state.PauseTiming();
+    depth += 0.05f;
+    dig_chunks(g, static_cast<int>(state.range(0)), depth);
+    state.ResumeTiming();
+    g.service->persist_all();
+  }
+  state.counters["chunks_written"] = static_cast<double>(PreferenceStore::of(*g.engine).last_commit_writes());
+  count_stored(state, g);
+}
+BENCHMARK(BM_TerrainPersistDug)->Arg(100)->Unit(benchmark::kMillisecond);
+
+// One frame's commit as play makes it: a grab and a sale (preferences and the found-items document)
+// and three chunks dug in the frame, on a data folder beside the real one (its file system), the
+// found-items file's replacement included.
+void BM_FrameCommit(benchmark::State& state) {
+  const auto dir =
+      default_data_dir().parent_path() / ("digdeep-bench-" + std::to_string(std::random_device{}()));
+  if (!ensure_dir(dir)) {
+    state.SkipWithError("no data folder");
+    return;
+  }
+  {
+    GameTerrain g(&dir);
+    auto* found = g.engine->active_scene()->create("JsonFiles")->add_component<JsonFiles_Data>();
+    auto& prefs = PreferenceStore::of(*g.engine);
+    for (int i = 0; i < 8; ++i) found->SetData({"Find " + std::to_string(i), 1, 10 + i}, -1);
+    prefs.commit();
+    int k = 8, coins = 0;
+    for (auto _ : state) {
+      state.PauseTiming();
+      dig_chunks(g, 3, 0.02f * static_cast<float>(k), k * 3);
+      found->SetData({"Find " + std::to_string(k), 1, 10 + k}, -1);  // a grab
+      prefs.set_int("Item" + std::to_string(k % 44), 3);
+      const std::string sold = "Find " + std::to_string(k - 8);  // a sale
+      coins += found->ItemValues(found->CheckItem(sold)).Price;
+      found->RemoveData(sold);
+      prefs.set_int("CoinCounter", coins);
+      prefs.set_int("BagFill", 8);
+      ++k;
+      state.ResumeTiming();
+      if (!prefs.commit()) state.SkipWithError("commit failed");
+    }
+    state.counters["rows_written"] = static_cast<double>(prefs.last_commit_writes());
+  }
+  std::error_code ec;
+  std::filesystem::remove_all(dir, ec);
+}
+BENCHMARK(BM_FrameCommit)->Unit(benchmark::kMillisecond);
 
 // A whole scene load of the game terrain (generation, meshing, applying persisted chunks).
 void BM_TerrainLoad(benchmark::State& state) {
