@@ -155,9 +155,11 @@ int run_game(const Options& o) {
 
   std::vector<ScenarioCommand> commands;
   if (!o.script.empty()) {
-    auto text = read_file(o.script, 4u << 20);
+    ReadError why;
+    auto text = read_file(o.script, 4u << 20, &why);
     if (!text) {
-      std::fprintf(stderr, "digdeep: cannot read the scenario %s\n", o.script.string().c_str());
+      std::fprintf(stderr, "digdeep: cannot read the scenario %s: it %s\n", o.script.string().c_str(),
+                   why.text.c_str());
       return 2;
     }
     auto parsed = parse_scenario(*text);

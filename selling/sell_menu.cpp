@@ -120,7 +120,7 @@ void SellMenu::PickItem(const std::string& Itemname) {
     add_row(record);
   } else {
     Item_Data& stored = store->ItemValues(index);
-    stored.Quantity += 1;  // the price stays the one fixed by the first find
+    stored.Quantity = add_quantities(stored.Quantity, 1);  // the price stays the one fixed by the first find
     record = stored;
     const auto i = static_cast<size_t>(index);
     if (i < itemstoSell.size() && itemstoSell[i]) itemstoSell[i]->UpdateText(record);

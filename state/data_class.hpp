@@ -27,12 +27,17 @@ std::string DataClass_ToJson(const DataClass& data);
 
 // What reading a found-items text gives.
 struct DataClassParse {
-  std::optional<DataClass> data;     // nothing: empty text, or text that does not parse as a DataClass
-  bool unparseable = false;          // the text is not a DataClass at all
-  std::vector<std::string> dropped;  // why each record that was left out was left out
+  std::optional<DataClass> data;      // nothing: empty text, or text that does not parse as a DataClass
+  bool unparseable = false;           // the text is not a DataClass at all
+  std::vector<std::string> dropped;   // why each record that was left out was left out
+  std::vector<std::string> repaired;  // what was changed in a record that was kept, and why
 };
 
-// Reads a found-items text. Records that cannot be used are left out, each with a reason: a record
-// that is not {"ItemName": string, "Quantity": int, "Price": int}, a quantity below 1, and a second
-// record of a name already read (the first one of a name is kept).
+// Reads a found-items text. A record is left out, with a reason, when it has no text "ItemName" or no
+// whole "Quantity" of 1 or more. What can be kept is kept, with a note: a missing or unreadable "Price"
+// reads as 0, a count or price beyond the 32-bit range is held at its limit, and a second record of a
+// name is merged into the first (its place and price, the quantities added).
 DataClassParse DataClass_FromJson(std::string_view text);
+
+// a + b, held at the 32-bit range: a count of finds never wraps around.
+int32_t add_quantities(int32_t a, int32_t b);

@@ -122,13 +122,13 @@ std::optional<std::string> JsonFiles_Data::JsonFile_Read() {
 
 void JsonFiles_Data::Retrieve_All_Data() {
   if (FilePath.empty()) return;
-  bool too_large = false;
-  std::optional<std::string> text = dd::read_file(file_path(), kMaxFileBytes, &too_large);
-  std::error_code ec;
+  dd::ReadError why;
+  std::optional<std::string> text = dd::read_file(file_path(), kMaxFileBytes, &why);
   if (!text) {
-    if (!std::filesystem::exists(file_path(), ec)) return;
-    warn(std::string(kFileName) + (too_large ? " is larger than 8 MiB" : " cannot be read") +
-         "; kept aside as " + kAsideName);
+    if (why.kind == dd::ReadFailure::Missing) return;
+    warn(std::string(kFileName) + " " +
+         (why.kind == dd::ReadFailure::TooLarge ? "is larger than 8 MiB" : why.text) + "; kept aside as " +
+         kAsideName);
     aside_ = Aside::Move;
     records_lost_ = true;
     keep_aside();
@@ -144,10 +144,12 @@ void JsonFiles_Data::Retrieve_All_Data() {
   }
   if (!parsed.data) return;  // empty: nothing stored yet
   for (const std::string& why : parsed.dropped) warn(std::string(kFileName) + ": dropping " + why);
-  if (!parsed.dropped.empty()) {
-    warn(std::string(kFileName) + " kept aside as " + kAsideName + " before its bad records are dropped");
+  for (const std::string& what : parsed.repaired) warn(std::string(kFileName) + ": " + what);
+  if (!parsed.dropped.empty() || !parsed.repaired.empty()) {
+    warn(std::string(kFileName) + " kept aside as " + kAsideName +
+         (parsed.dropped.empty() ? " before its records are mended" : " before its bad records are dropped"));
     aside_ = Aside::Copy;
-    records_lost_ = true;
+    records_lost_ = !parsed.dropped.empty();
     aside_bytes_ = std::move(*text);
     keep_aside();
   }

@@ -41,18 +41,31 @@ LocalConsentService::LocalConsentService(LocalAdNetwork& net, std::filesystem::p
 void LocalConsentService::load_state() {
   if (dir_.empty()) return;
   auto path = dir_ / kFileName;
-  auto text = read_file(path, 64 * 1024);
-  if (!text) return;  // no answer stored yet
-  try {
-    auto j = nlohmann::json::parse(*text);
-    if (j.at("status").get<std::string>() == "obtained") {
-      stored_answer_ = true;
-      stored_personalised_ = j.at("personalised").get<bool>();
-    }
-  } catch (const std::exception&) {
-    Log::warning("consent: " + path.string() + " is unreadable; the player will be asked again");
-    stored_answer_ = false;
+  ReadError why;
+  auto text = read_file(path, 64 * 1024, &why);
+  if (!text) {
+    if (why.kind != ReadFailure::Missing)  // else no answer is stored yet
+      Log::warning("consent: " + path.string() + " " + why.text + "; the player will be asked again");
+    return;
   }
+  auto stored = parse_state(*text);
+  if (!stored) {
+    Log::warning("consent: " + path.string() + " is unreadable; the player will be asked again");
+    return;
+  }
+  stored_answer_ = stored->answered;
+  stored_personalised_ = stored->personalised;
+}
+
+std::optional<LocalConsentService::StoredAnswer> LocalConsentService::parse_state(std::string_view text) {
+  auto j = nlohmann::json::parse(text, nullptr, false);
+  if (j.is_discarded() || !j.is_object()) return std::nullopt;
+  auto status = j.find("status");
+  if (status == j.end() || !status->is_string()) return std::nullopt;
+  if (*status != "obtained") return StoredAnswer{};
+  auto personalised = j.find("personalised");
+  if (personalised == j.end() || !personalised->is_boolean()) return std::nullopt;
+  return StoredAnswer{true, personalised->get<bool>()};
 }
 
 void LocalConsentService::save_state() {

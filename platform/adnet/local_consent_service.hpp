@@ -21,6 +21,13 @@ class LocalConsentService : public ConsentService {
   static constexpr const char* kFileName = "consent.json";
   // "required", "not-required", "error".
   static std::optional<Mode> parse_mode(std::string_view text);
+  // The answer kept in consent.json. `answered` false: the file holds none (the player is asked).
+  struct StoredAnswer {
+    bool answered = false;
+    bool personalised = false;
+  };
+  // What a consent.json text holds; nothing when it is not such a file at all.
+  static std::optional<StoredAnswer> parse_state(std::string_view text);
 
   LocalConsentService(LocalAdNetwork& net, std::filesystem::path dir);
 

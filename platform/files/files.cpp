@@ -100,20 +100,40 @@ bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes
   return true;
 }
 
-std::optional<std::string> read_file(const std::filesystem::path& path, size_t max_bytes, bool* too_large) {
-  if (too_large) *too_large = false;
-  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-  if (fd < 0) return std::nullopt;
+namespace {
+std::string not_a_file(mode_t mode) {
+  const char* kind = S_ISDIR(mode)                    ? "a folder"
+                     : S_ISFIFO(mode)                 ? "a FIFO"
+                     : S_ISSOCK(mode)                 ? "a socket"
+                     : S_ISCHR(mode) || S_ISBLK(mode) ? "a device"
+                                                      : nullptr;
+  return kind ? std::string("is ") + kind + ", not a regular file" : "is not a regular file";
+}
+}  // namespace
+
+std::optional<std::string> read_file(const std::filesystem::path& path, size_t max_bytes, ReadError* error) {
+  auto fail = [&](ReadFailure kind, std::string text, int fd = -1) -> std::optional<std::string> {
+    if (fd >= 0) ::close(fd);
+    if (error) *error = {kind, std::move(text)};
+    return std::nullopt;
+  };
+  if (error) *error = {};
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer that never comes.
+  int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
+  if (fd < 0) {
+    const int e = errno;
+    if (e == ENOENT || e == ENOTDIR) return fail(ReadFailure::Missing, "does not exist");
+    if (e == ENXIO || e == EISDIR) return fail(ReadFailure::NotAFile, "is not a regular file");
+    return fail(ReadFailure::Unreadable, std::string("cannot be opened: ") + std::strerror(e));
+  }
   struct stat st {};
-  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
-    ::close(fd);
-    return std::nullopt;
-  }
-  if (static_cast<uint64_t>(st.st_size) > max_bytes) {
-    ::close(fd);
-    if (too_large) *too_large = true;
-    return std::nullopt;
-  }
+  if (::fstat(fd, &st) != 0)
+    return fail(ReadFailure::Unreadable, std::string("cannot be read: ") + std::strerror(errno), fd);
+  if (!S_ISREG(st.st_mode)) return fail(ReadFailure::NotAFile, not_a_file(st.st_mode), fd);
+  auto too_large = [&] {
+    return fail(ReadFailure::TooLarge, "is larger than " + std::to_string(max_bytes) + " bytes", fd);
+  };
+  if (static_cast<uint64_t>(st.st_size) > max_bytes) return too_large();
   std::string out;
   out.reserve(static_cast<size_t>(st.st_size));
   char buf[65536];
@@ -121,16 +141,11 @@ std::optional<std::string> read_file(const std::filesystem::path& path, size_t m
     ssize_t n = ::read(fd, buf, sizeof buf);
     if (n < 0) {
       if (errno == EINTR) continue;
-      ::close(fd);
-      return std::nullopt;
+      return fail(ReadFailure::Unreadable, std::string("cannot be read: ") + std::strerror(errno), fd);
     }
     if (n == 0) break;
     out.append(buf, static_cast<size_t>(n));
-    if (out.size() > max_bytes) {
-      ::close(fd);
-      if (too_large) *too_large = true;
-      return std::nullopt;
-    }
+    if (out.size() > max_bytes) return too_large();  // it grew while being read
   }
   ::close(fd);
   return out;

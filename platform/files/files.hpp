@@ -23,10 +23,24 @@ bool ensure_dir(const std::filesystem::path& dir, std::string* error = nullptr);
 bool write_file_atomic(const std::filesystem::path& path, std::string_view bytes,
                        std::string* error = nullptr);
 
-// The whole content, or nothing when the file is missing, unreadable or larger than `max_bytes`
-// (then `too_large`, if given, is set).
+// Why read_file gave nothing.
+enum class ReadFailure {
+  None,
+  Missing,     // no such file
+  NotAFile,    // a folder, a FIFO, a device or a socket: refused without reading, never waited on
+  TooLarge,    // larger than the caller's limit
+  Unreadable,  // no permission, or a read error
+};
+struct ReadError {
+  ReadFailure kind = ReadFailure::None;
+  std::string text;  // a short reason for a log line: "is a FIFO, not a regular file"
+};
+
+// The whole content, or nothing when the file is missing, is not a regular file, is unreadable or
+// larger than `max_bytes` (`error`, if given, says which). Opening never blocks: a FIFO in the file's
+// place is refused, not waited on.
 std::optional<std::string> read_file(const std::filesystem::path& path, size_t max_bytes = SIZE_MAX,
-                                     bool* too_large = nullptr);
+                                     ReadError* error = nullptr);
 
 // Test hook: while set, write_file_atomic fails as a full disk would (no space left); other writers
 // (the preference store) ask simulated_disk_full() and fail the same way.

@@ -468,10 +468,11 @@ void TerrainDigService::migrate_chunk_files(
       migrated->push_back(f);  // moved in before a kill: the stored copy is the newer one
       continue;
     }
-    bool too_large = false;
-    auto bytes = read_file(f, kChunkFileMaxBytes, &too_large);
+    ReadError why;
+    auto bytes = read_file(f, kChunkFileMaxBytes, &why);
     if (!bytes) {
-      Log::warning("terrain: skipped chunk file " + name + " (" + (too_large ? "absurd size" : "unreadable") +
+      Log::warning("terrain: skipped chunk file " + name + " (" +
+                   (why.kind == ReadFailure::TooLarge ? std::string("absurd size") : why.text) +
                    "); that chunk stays undug");
       continue;
     }

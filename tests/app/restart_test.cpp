@@ -2,6 +2,7 @@
 // the next, and a damaged file costs only what it held: the game starts, says what it set aside, and
 // everything stored elsewhere is still there.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <fstream>
 #include <functional>
@@ -160,6 +161,36 @@ INSTANTIATE_TEST_SUITE_P(
                },
                "warning: terrain: skipped stored chunk chunk_6_2_6.vox (", "", 1, 1, 0}),
     [](const testing::TestParamInfo<Damage>& i) { return std::string(i.param.name); });
+
+// A FIFO where a stored file or the scenario should be has no writer: a start that opened it the
+// ordinary way would wait for ever. Each one is refused with a line that says what it is.
+TEST(Restart, AFifoInPlaceOfAFileIsRefusedNotWaitedOn) {
+  TempDir d;
+  const auto game = d.path() / "game";
+  std::filesystem::create_directories(game / "Json Files");
+  for (const auto& p : {game / "Json Files" / "GameData.txt", game / "consent.json"})
+    ASSERT_EQ(::mkfifo(p.c_str(), 0600), 0) << p;
+  GameRun r = run_script(d, "wait 3\nload runtime-scene\nwait 1\nquit\n");
+  ASSERT_EQ(r.exit_code, 0) << r.output;
+  EXPECT_NE(
+      r.output.find("warning: JsonFiles_Data: GameData.txt is a FIFO, not a regular file; kept aside as "
+                    "GameData.txt.corrupt"),
+      std::string::npos)
+      << r.output;
+  EXPECT_NE(r.output.find("consent.json is a FIFO, not a regular file; the player will be asked again"),
+            std::string::npos)
+      << r.output;
+  EXPECT_EQ(r.dump["scene"], "runtime-scene");
+
+  const auto script = d.path() / "script.fifo";
+  ASSERT_EQ(::mkfifo(script.c_str(), 0600), 0);
+  r = run_game_raw({"--headless", "--data-dir", game.string(), "--script", script.string()});
+  EXPECT_EQ(r.exit_code, 2);
+  EXPECT_NE(r.output.find("digdeep: cannot read the scenario " + script.string() +
+                          ": it is a FIFO, not a regular file"),
+            std::string::npos)
+      << r.output;
+}
 
 }  // namespace
 }  // namespace dd::test

@@ -134,8 +134,8 @@ TEST(SellMenu, StoredRecordsComeBackAsRowsInOrder) {
 
 TEST(SellMenu, ABadFoundItemsFileLoadsWhatCanBeUsed) {
   TestEngine te;
-  // The store keeps the first record of a name and drops quantities below 1 and records of the wrong
-  // shape (keeping the original file aside); the panel shows what is left.
+  // The store merges a repeated name into its first record and drops quantities below 1 and records of
+  // the wrong shape (keeping the original file aside); the panel shows what is left.
   const std::string original = R"({"Items":[{"ItemName":"Bone","Quantity":2,"Price":12},)"
                                R"({"ItemName":"Bone","Quantity":5,"Price":99},)"
                                R"({"ItemName":"Skull","Quantity":-4,"Price":25},)"
@@ -145,16 +145,17 @@ TEST(SellMenu, ABadFoundItemsFileLoadsWhatCanBeUsed) {
   SellShopRig rig;
   LogCapture log;
   rig.load(te);
-  EXPECT_TRUE(log.has_warning(R"(JsonFiles_Data: GameData.txt: dropping record 2 repeats "Bone")"));
+  EXPECT_TRUE(log.has_warning(
+      R"(JsonFiles_Data: GameData.txt: record 2 repeats "Bone": its quantity 5 is added to record 1)"));
   EXPECT_TRUE(
       log.has_warning(R"(JsonFiles_Data: GameData.txt: dropping record 3 ("Skull") has quantity -4)"));
   ASSERT_EQ(rig.sell().itemstoSell.size(), 2u);
-  EXPECT_EQ(row_text(rig.row(0)), (RowText{"Bone", "x2", "$12", "$24"}));
+  EXPECT_EQ(row_text(rig.row(0)), (RowText{"Bone", "x7", "$12", "$84"}));
   EXPECT_EQ(rig.row(1).amount, 2147483647);
-  EXPECT_EQ(rig.sell().TotalAmount->text, "Total Amount : $2147483671");  // summed without overflow
+  EXPECT_EQ(rig.sell().TotalAmount->text, "Total Amount : $2147483731");  // summed without overflow
   rig.grab("Bone");
   EXPECT_EQ(rig.store()._Data.Items.size(), 2u);
-  EXPECT_EQ(row_text(rig.row(0)), (RowText{"Bone", "x3", "$12", "$36"}));
+  EXPECT_EQ(row_text(rig.row(0)), (RowText{"Bone", "x8", "$12", "$96"}));
   auto aside = read_file(te->data_dir() / JsonFiles_Data::kFolder / JsonFiles_Data::kAsideName);
   EXPECT_EQ(aside.value_or("<missing>"), original);
 }
@@ -169,10 +170,12 @@ TEST(SellMenu, WithoutASavedListTheBagHoldsWhatTheFileLists) {
     int fill, expected;
   };
   const Case cases[] = {
-      {"a repeated name",
+      {"a repeated name, whose finds are merged and kept",
        R"({"Items":[{"ItemName":"Bone","Quantity":2,"Price":12},)"
        R"({"ItemName":"Bone","Quantity":5,"Price":12}]})",
-       7, 2},
+       7, 7},
+      {"a record without a quantity",
+       R"({"Items":[{"ItemName":"Bone","Quantity":2,"Price":12},{"ItemName":"Ring","Price":40}]})", 7, 2},
       {"a file that does not parse", "{\"Items\":[{\"ItemName\":", 4, 0},
       {"a negative quantity, the bag already right",
        R"({"Items":[{"ItemName":"Skull","Quantity":-4,"Price":25},)"

@@ -65,37 +65,54 @@ TEST(DataClass, CompactJsonBytes) {
             "{\"Items\":[{\"ItemName\":\"bad\xEF\xBF\xBD\",\"Quantity\":1,\"Price\":1}]}");
 }
 
-TEST(DataClass, ReadingBadTextNeverCrashes) {
+TEST(DataClass, ReadingKeepsEveryFindItCanAndNeverCrashes) {
+  using Items = std::vector<Item_Data>;
   struct Case {
     std::string text;
     bool unparseable;
-    size_t kept;
+    Items kept;
     size_t dropped;
+    size_t repaired;
   } cases[] = {
-      {"", false, 0, 0},
-      {R"({"Items":[{"ItemName":"A","Quantity":1,"Price":4}])", true, 0, 0},                 // truncated
-      {"{\"Items\":[{\"ItemName\":\"\xc3\x28\",\"Quantity\":1,\"Price\":4}]}", true, 0, 0},  // not UTF-8
-      {"not json", true, 0, 0},
-      {"[1,2]", true, 0, 0},
-      {R"({"Items":5})", true, 0, 0},
-      {R"({"Items":[{"ItemName":"A","Quantity":1,"Price":4},{"ItemName":"A","Quantity":9,"Price":1}]})",
-       false, 1, 1},
+      {"", false, {}, 0, 0},
+      {R"({"Items":[{"ItemName":"A","Quantity":1,"Price":4}])", true, {}, 0, 0},                 // truncated
+      {"{\"Items\":[{\"ItemName\":\"\xc3\x28\",\"Quantity\":1,\"Price\":4}]}", true, {}, 0, 0},  // not UTF-8
+      {"not json", true, {}, 0, 0},
+      {"[1,2]", true, {}, 0, 0},
+      {R"({"Items":5})", true, {}, 0, 0},
+      // A second record of a name joins the first: its place and price, the quantities added.
+      {R"({"Items":[{"ItemName":"A","Quantity":1,"Price":4},{"ItemName":"B","Quantity":2,"Price":3},)"
+       R"({"ItemName":"A","Quantity":9,"Price":1}]})",
+       false, Items{{"A", 10, 4}, {"B", 2, 3}}, 0, 1},
+      {R"({"Items":[{"ItemName":"A","Quantity":2147483000,"Price":4},{"ItemName":"A","Quantity":2000,"Price":4}]})",
+       false, Items{{"A", 2147483647, 4}}, 0, 1},
+      // No valid quantity: dropped.
       {R"({"Items":[{"ItemName":"A","Quantity":-2,"Price":4},{"ItemName":"B","Quantity":0,"Price":1}]})",
-       false, 0, 2},
-      {R"({"Items":[7,{"ItemName":3,"Quantity":1,"Price":1},{"ItemName":"C","Quantity":1.5,"Price":1}]})",
-       false, 0, 3},
-      {R"({"Items":[{"ItemName":"A","Quantity":4294967296,"Price":1},{"ItemName":"B","Quantity":1,"Price":1}]})",
-       false, 1, 1},
+       false,
+       {},
+       2,
+       0},
+      {R"({"Items":[7,{"ItemName":3,"Quantity":1,"Price":1},{"ItemName":"C","Quantity":1.5,"Price":1},)"
+       R"({"ItemName":"D","Price":1},{"ItemName":"E","Quantity":"2","Price":1}]})",
+       false,
+       {},
+       5,
+       0},
+      // A missing or unreadable price reads as 0; counts and prices beyond the range are held at it.
+      {R"({"Items":[{"ItemName":"A","Quantity":3},{"ItemName":"B","Quantity":1,"Price":"x"}]})", false,
+       Items{{"A", 3, 0}, {"B", 1, 0}}, 0, 2},
+      {R"({"Items":[{"ItemName":"A","Quantity":4294967296,"Price":-9999999999},)"
+       R"({"ItemName":"B","Quantity":100000000000000000000,"Price":1}]})",
+       false, Items{{"A", 2147483647, -2147483647 - 1}, {"B", 2147483647, 1}}, 0, 3},
+      {R"({"Items":[{"ItemName":"A","Quantity":2.0,"Price":5}]})", false, Items{{"A", 2, 5}}, 0, 0},
   };
   for (const Case& c : cases) {
     DataClassParse r = DataClass_FromJson(c.text);
     EXPECT_EQ(r.unparseable, c.unparseable) << c.text;
-    EXPECT_EQ(r.data ? r.data->Items.size() : 0u, c.kept) << c.text;
+    EXPECT_EQ(r.data ? r.data->Items : Items{}, c.kept) << c.text;
     EXPECT_EQ(r.dropped.size(), c.dropped) << c.text;
+    EXPECT_EQ(r.repaired.size(), c.repaired) << c.text;
   }
-  DataClassParse dup = DataClass_FromJson(
-      R"({"Items":[{"ItemName":"A","Quantity":1,"Price":4},{"ItemName":"A","Quantity":9,"Price":1}]})");
-  EXPECT_EQ(dup.data->Items[0], (Item_Data{"A", 1, 4})) << "the first record of a name is kept";
 }
 
 TEST(JsonFiles_Data, FirstStartCreatesFolderAndEmptyFileThenSavesEveryChange) {
@@ -201,26 +218,43 @@ TEST(JsonFiles_Data, UnreadableFileIsKeptAsideBeforeAnythingReplacesIt) {
   }
 }
 
-TEST(JsonFiles_Data, BadRecordsAreDroppedWithWarningsAndTheOriginalKept) {
-  auto dir = std::make_shared<TempDir>();
-  const std::string original =
-      R"({"Items":[{"ItemName":"A","Quantity":2,"Price":4},{"ItemName":"A","Quantity":9,"Price":1},)"
-      R"({"ItemName":"B","Quantity":-1,"Price":5},{"ItemName":"C","Quantity":1,"Price":6}]})";
-  write_raw(dir->path() / "Json Files" / "GameData.txt", original);
-  dd::LogCapture log;
-  StoreRun run(dir);
-  EXPECT_EQ(log.warnings(),
-            (std::vector<std::string>{
-                "JsonFiles_Data: GameData.txt: dropping record 2 repeats \"A\"",
-                "JsonFiles_Data: GameData.txt: dropping record 3 (\"B\") has quantity -1",
-                "JsonFiles_Data: GameData.txt kept aside as GameData.txt.corrupt before its bad "
-                "records are dropped",
-            }));
-  EXPECT_EQ(run.store()._Data.Items, (std::vector<Item_Data>{{"A", 2, 4}, {"C", 1, 6}}));
-  EXPECT_EQ(dd::read_file(run.folder() / "GameData.txt.corrupt"), original);
-  EXPECT_EQ(run.bytes(),
-            R"({"Items":[{"ItemName":"A","Quantity":2,"Price":4},{"ItemName":"C","Quantity":1,"Price":6}]})")
-      << "the kept list replaces the file once it is saved";
+TEST(JsonFiles_Data, BadRecordsAreDroppedOrMendedWithWarningsAndTheOriginalKept) {
+  struct Case {
+    std::string original;
+    std::vector<Item_Data> items;
+    std::vector<std::string> warnings;
+    bool records_lost;
+  } cases[] = {
+      {R"({"Items":[{"ItemName":"A","Quantity":2,"Price":4},{"ItemName":"A","Quantity":9,"Price":1},)"
+       R"({"ItemName":"B","Quantity":-1,"Price":5},{"ItemName":"C","Quantity":1}]})",
+       {{"A", 11, 4}, {"C", 1, 0}},
+       {
+           "JsonFiles_Data: GameData.txt: dropping record 3 (\"B\") has quantity -1",
+           "JsonFiles_Data: GameData.txt: record 2 repeats \"A\": its quantity 9 is added to record 1",
+           "JsonFiles_Data: GameData.txt: record 4 (\"C\") has no whole price: it sells for 0",
+           "JsonFiles_Data: GameData.txt kept aside as GameData.txt.corrupt before its bad records are "
+           "dropped",
+       },
+       true},
+      {R"({"Items":[{"ItemName":"A","Quantity":2,"Price":4},{"ItemName":"A","Quantity":1,"Price":4}]})",
+       {{"A", 3, 4}},
+       {
+           "JsonFiles_Data: GameData.txt: record 2 repeats \"A\": its quantity 1 is added to record 1",
+           "JsonFiles_Data: GameData.txt kept aside as GameData.txt.corrupt before its records are mended",
+       },
+       false},
+  };
+  for (const Case& c : cases) {
+    auto dir = std::make_shared<TempDir>();
+    write_raw(dir->path() / "Json Files" / "GameData.txt", c.original);
+    dd::LogCapture log;
+    StoreRun run(dir);
+    EXPECT_EQ(log.warnings(), c.warnings);
+    EXPECT_EQ(run.store()._Data.Items, c.items);
+    EXPECT_EQ(run.store().records_lost(), c.records_lost) << "only a dropped record loses finds";
+    EXPECT_EQ(dd::read_file(run.folder() / "GameData.txt.corrupt"), c.original);
+    EXPECT_EQ(run.bytes(), DataClass_ToJson({c.items})) << "the kept list replaces the file once it is saved";
+  }
 }
 
 TEST(JsonFiles_Data, FullDiskKeepsTheOldFileAndTheNextSaveTriesAgain) {

@@ -359,6 +359,32 @@ TEST(LocalConsentService, StoredAnswerSurvivesARestartAndABadFileIsAskedAgain) {
   EXPECT_EQ(net.consent().status(), ConsentStatus::Required);
 }
 
+TEST(LocalConsentService, TheStoredFileReadsOnlyAsAnAnswerOrNone) {
+  using Answer = LocalConsentService::StoredAnswer;
+  struct Case {
+    const char* text;
+    std::optional<Answer> answer;
+  } cases[] = {
+      {R"({"version":1,"status":"obtained","personalised":true})", Answer{true, true}},
+      {R"({"status":"obtained","personalised":false})", Answer{true, false}},
+      {R"({"status":"required"})", Answer{}},
+      {R"({"status":"obtained"})", std::nullopt},
+      {R"({"status":"obtained","personalised":"yes"})", std::nullopt},
+      {R"({"status":7})", std::nullopt},
+      {R"(["obtained"])", std::nullopt},
+      {"{not json", std::nullopt},
+      {"", std::nullopt},
+  };
+  for (const Case& c : cases) {
+    auto got = LocalConsentService::parse_state(c.text);
+    ASSERT_EQ(got.has_value(), c.answer.has_value()) << c.text;
+    if (got) {
+      EXPECT_EQ(got->answered, c.answer->answered) << c.text;
+      EXPECT_EQ(got->personalised, c.answer->personalised) << c.text;
+    }
+  }
+}
+
 TEST(LocalConsentService, ErrorsAndDismissal) {
   {
     Net n;

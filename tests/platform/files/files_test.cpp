@@ -1,6 +1,7 @@
 #include "platform/files/files.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -69,17 +70,31 @@ TEST(Files, MissingOrBlockedFolders) {
   EXPECT_EQ(err.rfind("cannot create folder " + (dir.path() / "plain" / "sub").string(), 0), 0u) << err;
 }
 
-TEST(Files, ReadHonoursItsLimit) {
+TEST(Files, ReadRefusesWhatIsNotAFileWithinItsLimit) {
   test::TempDir dir;
-  fs::path p = dir.path() / "f";
-  ASSERT_TRUE(write_file_atomic(p, std::string(100, 'a')));
-  bool too_large = true;
-  EXPECT_EQ(read_file(p, 100, &too_large), std::string(100, 'a'));
-  EXPECT_FALSE(too_large);
-  EXPECT_FALSE(read_file(p, 99, &too_large));
-  EXPECT_TRUE(too_large);
-  EXPECT_FALSE(read_file(dir.path(), SIZE_MAX, &too_large)) << "a folder is not a file";
-  EXPECT_FALSE(too_large);
+  const fs::path file = dir.path() / "f", fifo = dir.path() / "pipe";
+  ASSERT_TRUE(write_file_atomic(file, std::string(100, 'a')));
+  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // no writer: a blocking open would never return
+  struct Case {
+    fs::path path;
+    size_t limit;
+    ReadFailure kind;
+    std::string text;
+  } cases[] = {
+      {file, 100, ReadFailure::None, ""},
+      {file, 99, ReadFailure::TooLarge, "is larger than 99 bytes"},
+      {dir.path() / "missing", SIZE_MAX, ReadFailure::Missing, "does not exist"},
+      {dir.path(), SIZE_MAX, ReadFailure::NotAFile, "is a folder, not a regular file"},
+      {fifo, SIZE_MAX, ReadFailure::NotAFile, "is a FIFO, not a regular file"},
+      {"/dev/zero", SIZE_MAX, ReadFailure::NotAFile, "is a device, not a regular file"},
+  };
+  for (const Case& c : cases) {
+    ReadError why{ReadFailure::Unreadable, "stale"};
+    auto bytes = read_file(c.path, c.limit, &why);
+    EXPECT_EQ(bytes.has_value(), c.kind == ReadFailure::None) << c.path;
+    EXPECT_EQ(why.kind, c.kind) << c.path;
+    EXPECT_EQ(why.text, c.text) << c.path;
+  }
 }
 
 TEST(Files, DataFolderFollowsXdgDataHomeThenHome) {

@@ -1,6 +1,7 @@
 #include "platform/terrain/terrain_dig_service.hpp"
 
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cmath>
 #include <limits>
@@ -274,6 +275,7 @@ TEST(TerrainDigService, ChunkFilesOfEarlierVersionsMoveIntoTheStoreOnce) {
   ASSERT_TRUE(write_file_atomic(folder / "chunk_0_0_0.vox", two.victim));
   ASSERT_TRUE(write_file_atomic(folder / "chunk_1_0_0.vox", two.good));
   ASSERT_TRUE(write_file_atomic(folder / "chunk_0_0_1.vox", two.victim));
+  ASSERT_EQ(::mkfifo((folder / "chunk_1_0_1.vox").c_str(), 0600), 0);  // a plain open would wait for ever
   {
     PreferenceStore store(two.dir->path() / PreferenceStore::kFileName);
     store.clear_blobs(BlobTable::Chunks);
@@ -283,8 +285,12 @@ TEST(TerrainDigService, ChunkFilesOfEarlierVersionsMoveIntoTheStoreOnce) {
     test::TestEngine t(two.dir);
     LogCapture log;
     auto* s = test::TerrainScene{}.load(t);
-    EXPECT_EQ(log.warnings(), std::vector<std::string>{"terrain: skipped chunk file chunk_0_0_1.vox (wrong "
-                                                       "chunk coordinates); that chunk stays undug"});
+    EXPECT_EQ(
+        log.warnings(),
+        (std::vector<std::string>{
+            "terrain: skipped chunk file chunk_0_0_1.vox (wrong chunk coordinates); that chunk stays undug",
+            "terrain: skipped chunk file chunk_1_0_1.vox (is a FIFO, not a regular file); that chunk stays "
+            "undug"}));
     EXPECT_GT(s->distance_at({4, 7.5f, 4}), 0.0f);
     t->run_frame();
     EXPECT_EQ(stored_chunks(t).size(), 2u);
