@@ -56,6 +56,7 @@ nlohmann::json items_json(Engine& e) {
 
 nlohmann::json ui_json(Engine& e) {
   nlohmann::json out = nlohmann::json::array();
+  UiLayoutPass pass;  // each rectangle once, however long the lists
   for (const UiEntry& u : list_ui(e)) {
     nlohmann::json j = {{"path", u.path}, {"active", u.active}, {"kind", u.info.kind}};
     if (u.info.text) j["text"] = *u.info.text;

@@ -1,6 +1,8 @@
 // Selling a full sell list at once, as the panel's "Sell All" does: every row starts its coin count,
 // leaves the found-items store (the whole "GameData.txt" rewritten through the atomic write, synced to
 // disk, once per row), frees its places in the bag and refreshes the total.
+// Loading a long found-items file: the store reads it, the sell panel makes a row for every record, and
+// every row is laid out on screen once, as a drawn frame or a snapshot does.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -12,8 +14,11 @@
 #include "platform/core/engine.hpp"
 #include "platform/core/scene.hpp"
 #include "platform/core/scene_object.hpp"
+#include "platform/files/files.hpp"
 #include "platform/ui/label.hpp"
 #include "platform/ui/slider.hpp"
+#include "platform/ui/ui_rect.hpp"
+#include "platform/ui/ui_tree.hpp"
 #include "scenes/build_list.hpp"
 #include "scenes/sell_shop_panel.hpp"
 #include "scenes/ui_kit.hpp"
@@ -80,5 +85,49 @@ void BM_SellAll(benchmark::State& state) {
   state.SetItemsProcessed(state.iterations() * rows);
 }
 BENCHMARK(BM_SellAll)->Arg(50)->Unit(benchmark::kMillisecond)->UseRealTime();
+
+void BM_FoundItemsLoad(benchmark::State& state) {
+  dd::Log::set_stderr(false);
+  const int records = static_cast<int>(state.range(0));
+  dd::bench::TempDir dir;
+  DataClass data;
+  for (int i = 0; i < records; ++i)
+    data.Items.push_back({"Find " + std::to_string(i), 1 + i % 7, 5 + i % 40});
+  const std::filesystem::path file = dir.path() / JsonFiles_Data::kFolder / JsonFiles_Data::kFileName;
+  if (!dd::ensure_dir(file.parent_path()) || !dd::write_file_atomic(file, DataClass_ToJson(data))) {
+    state.SkipWithError("cannot write the found-items file");
+    return;
+  }
+  size_t shown = 0;
+  for (auto _ : state) {
+    dd::EngineConfig cfg;
+    cfg.data_dir = dir.path();
+    auto engine = std::make_unique<dd::Engine>(cfg);
+    SellScene scene;
+    const int index =
+        engine->scenes().add({"Bench", [&](dd::Scene& s) { build_scene(s, 0, scene); }, nullptr});
+    engine->scenes().load(index);
+    engine->run_frames(2);  // the store reads the file, the panel's start makes the rows
+    shown = 0;
+    dd::UiLayoutPass pass;
+    for (const dd::UiEntry& u : dd::list_ui(*engine))
+      if (auto* r = u.object->get_component<dd::UiRect>(); r && u.active && r->screen_rect().w > 0) ++shown;
+    state.PauseTiming();
+    if (!scene.sell || scene.sell->itemstoSell.size() != static_cast<size_t>(records)) {
+      state.SkipWithError("the sell panel does not hold every record");
+      return;
+    }
+    engine.reset();
+    state.ResumeTiming();
+  }
+  state.counters["ui_objects"] = static_cast<double>(shown);
+  state.SetItemsProcessed(state.iterations() * records);
+}
+BENCHMARK(BM_FoundItemsLoad)
+    ->Arg(1000)
+    ->Arg(10000)
+    ->Arg(150000)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime();
 
 }  // namespace

@@ -66,6 +66,7 @@ std::vector<UiNode> collect_ui(Engine& engine) {
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sort_order < b->sort_order; });
   std::vector<UiNode> out;
+  UiLayoutPass pass;  // each rectangle once, however long the lists
   for (Canvas* c : canvases)
     if (c->is_active_and_enabled()) walk(c->object(), std::nullopt, out);
   return out;

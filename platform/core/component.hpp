@@ -75,6 +75,9 @@ class Component : public Lifetime {
   bool start_queued_ = false;
   bool destroying_ = false;
   bool in_batch_ = false;  // created inside a build batch; hooks run when the batch ends
+  // Where the engine's lists hold this component, so that destroying it costs no search.
+  size_t slot_ = 0;        // in the frame list
+  size_t start_slot_ = 0;  // in the pending-start list, while start_queued_
 };
 
 }  // namespace dd

@@ -88,6 +88,7 @@ void Engine::set_foreground(bool fg) {
 // ---- components and hooks ----
 
 void Engine::register_component(Component* c) {
+  c->slot_ = components_.size();
   components_.push_back(c);
   if (batch_depth_ > 0) {
     c->in_batch_ = true;
@@ -126,6 +127,7 @@ void Engine::refresh(Component* c) {
     c->notified_enabled_ = true;
     if (!c->started_ && !c->start_queued_) {
       c->start_queued_ = true;
+      c->start_slot_ = pending_start_.size();
       pending_start_.push_back(c);
     }
     guarded("on_enable", [c] { c->on_enable(); });
@@ -155,6 +157,26 @@ void Engine::run_starts() {
     guarded("on_start", [c] { c->on_start(); });
   }
   pending_start_.insert(pending_start_.begin(), keep.begin(), keep.end());
+  renumber_starts();
+}
+
+void Engine::renumber_starts() {
+  for (size_t i = 0; i < pending_start_.size(); ++i)
+    if (pending_start_[i]) pending_start_[i]->start_slot_ = i;
+}
+
+void Engine::compact() {
+  // One pass that closes the gaps destroyed components left, however many there were.
+  size_t n = 0;
+  for (Component* c : components_)
+    if (c) {
+      c->slot_ = n;
+      components_[n++] = c;
+    }
+  components_.resize(n);
+  std::erase(pending_start_, nullptr);
+  renumber_starts();
+  compact_components_ = false;
 }
 
 void Engine::run_frames_of_components() {
@@ -195,16 +217,19 @@ void Engine::destroy_component_now(Component* c) {
   delayed_.cancel_owned_by(c);
   tweens_.kill_target(c->alive_flag());
   c->mark_dead();
-  std::replace(components_.begin(), components_.end(), c, static_cast<Component*>(nullptr));
-  std::replace(pending_start_.begin(), pending_start_.end(), c, static_cast<Component*>(nullptr));
-  std::erase(batch_, c);
+  // The component knows its places in the lists: no search, so destroying N costs N.
+  if (c->slot_ < components_.size() && components_[c->slot_] == c) components_[c->slot_] = nullptr;
+  if (c->start_queued_ && c->start_slot_ < pending_start_.size() && pending_start_[c->start_slot_] == c)
+    pending_start_[c->start_slot_] = nullptr;
+  if (c->in_batch_) std::erase(batch_, c);
   compact_components_ = true;
 }
 
 void Engine::destroy_object_now(SceneObject* o) {
   o->mark_destroying();
   for (auto& c : o->components_) destroy_component_now(c.get());
-  for (auto& ch : o->children_) destroy_object_now(ch.get());
+  for (auto& ch : o->children_)
+    if (*ch->alive_flag()) destroy_object_now(ch.get());  // not one gone earlier in this step
   o->mark_dead();
 }
 
@@ -223,22 +248,28 @@ void Engine::run_destruction() {
     }
     std::vector<Ref<SceneObject>> obj_refs = std::move(destroy_objects_);
     destroy_objects_.clear();
+    // The dead leave their parents' lists in one sweep a parent, after all of them are destroyed, so
+    // destroying many siblings costs no search a sibling.
+    std::vector<Ref<SceneObject>> parents;
+    std::vector<Scene*> scenes;
     for (auto& r : obj_refs) {
       SceneObject* o = r.get();
       if (!o) continue;  // went with a destroyed parent
       destroy_object_now(o);
       if (o->parent_) {
-        auto& v = o->parent_->children_;
-        std::erase_if(v, [o](const std::unique_ptr<SceneObject>& p) { return p.get() == o; });
-      } else {
-        o->scene_->take_root(o);  // the returned owner frees it
-      }
+        if (!o->parent_->sweep_children_) parents.emplace_back(o->parent_);
+        o->parent_->sweep_children_ = true;
+      } else if (std::find(scenes.begin(), scenes.end(), o->scene_) == scenes.end())
+        scenes.push_back(o->scene_);
     }
+    for (auto& p : parents)  // a parent that died itself goes, with its children, from its own parent
+      if (SceneObject* o = p.get()) {
+        o->sweep_children_ = false;
+        std::erase_if(o->children_, [](const std::unique_ptr<SceneObject>& c) { return !*c->alive_flag(); });
+      }
+    for (Scene* s : scenes) s->drop_dead_roots();
   }
-  if (compact_components_) {
-    std::erase(components_, nullptr);
-    compact_components_ = false;
-  }
+  if (compact_components_) compact();
 }
 
 void Engine::unload_scene(std::unique_ptr<Scene>& scene) {
@@ -246,8 +277,7 @@ void Engine::unload_scene(std::unique_ptr<Scene>& scene) {
   for (auto& r : scene->roots_) r->mark_destroying();
   for (auto& r : scene->roots_) destroy_object_now(r.get());
   scene.reset();
-  std::erase(components_, nullptr);
-  std::erase(pending_start_, nullptr);
+  compact();
 }
 
 void Engine::set_active_scene(std::unique_ptr<Scene> s) {

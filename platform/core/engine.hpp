@@ -164,6 +164,8 @@ class Engine {
   void set_active_scene(std::unique_ptr<Scene> s);
   void run_phase_hooks(FramePhase p);
   void run_starts();
+  void renumber_starts();
+  void compact();  // drops the destroyed components' places from the frame and start lists
   void run_frames_of_components();
 
   EngineConfig config_;

@@ -43,6 +43,10 @@ std::unique_ptr<SceneObject> Scene::take_root(SceneObject* o) {
   return out;
 }
 
+void Scene::drop_dead_roots() {
+  std::erase_if(roots_, [](const std::unique_ptr<SceneObject>& r) { return !*r->alive_flag(); });
+}
+
 void Scene::adopt_root(std::unique_ptr<SceneObject> o) {
   roots_.push_back(std::move(o));
 }

@@ -50,6 +50,7 @@ class Scene {
   friend class Engine;
   std::unique_ptr<SceneObject> take_root(SceneObject* o);
   void adopt_root(std::unique_ptr<SceneObject> o);
+  void drop_dead_roots();  // roots the destroy step has just destroyed
 
   Engine& engine_;
   std::string name_;

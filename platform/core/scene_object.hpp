@@ -110,6 +110,7 @@ class SceneObject : public Lifetime {
   bool active_self_ = true;
   bool active_in_hierarchy_ = true;
   bool destroying_ = false;
+  bool sweep_children_ = false;  // the destroy step will drop its dead children
   SceneObject* parent_ = nullptr;
   std::vector<std::unique_ptr<SceneObject>> children_;
   std::vector<std::unique_ptr<Component>> components_;

@@ -27,6 +27,10 @@ void UiRect::place(const glm::vec2& anchor, const glm::vec2& off, const glm::vec
 }
 
 namespace {
+uint64_t g_pass_count = 0;  // main thread only, like all UI
+uint64_t g_pass = 0;
+int g_pass_depth = 0;
+
 // The nearest ancestor that defines a rectangle: a UiRect, or a Canvas (the whole canvas).
 const SceneObject* rect_parent(const SceneObject& o, const UiRect*& rect, const Canvas*& canvas) {
   rect = nullptr;
@@ -43,7 +47,21 @@ Canvas* UiRect::canvas() const {
   return object().get_component_in_parent<Canvas>();
 }
 
+UiLayoutPass::UiLayoutPass() {
+  if (g_pass_depth++ == 0) g_pass = ++g_pass_count;
+}
+
+UiLayoutPass::~UiLayoutPass() {
+  if (--g_pass_depth == 0) g_pass = 0;
+}
+
+uint64_t UiLayoutPass::current() {
+  return g_pass;
+}
+
 Rect UiRect::canvas_rect(bool apply_scroll) const {
+  const uint64_t pass = UiLayoutPass::current();
+  if (pass && pass_[apply_scroll] == pass) return rect_[apply_scroll];
   if (const Canvas* own = object().get_component<Canvas>()) return own->rect();
   const UiRect* prect = nullptr;
   const Canvas* pcanvas = nullptr;
@@ -82,6 +100,10 @@ Rect UiRect::canvas_rect(bool apply_scroll) const {
       r.x += shift.x;
       r.y += shift.y;
     }
+  if (pass) {
+    pass_[apply_scroll] = pass;
+    rect_[apply_scroll] = r;
+  }
   return r;
 }
 
@@ -92,16 +114,44 @@ Rect UiRect::screen_rect() const {
   return {r.x * s, r.y * s, r.w * s, r.h * s};
 }
 
-Rect LayoutGroup::child_rect(const UiRect& child, const Rect& parent) const {
-  bool vertical = direction == LayoutDirection::Vertical;
+float LayoutGroup::walk(uint64_t pass, const UiRect* stop, float* stop_along) const {
+  const bool vertical = direction == LayoutDirection::Vertical;
   float along = vertical ? padding.y : padding.x;
+  float total = vertical ? padding.y + padding.w : padding.x + padding.z;
+  int n = 0;
   for (auto& ch : object().children()) {
-    if (ch.get() == &child.object()) break;
-    if (!ch->active_self()) continue;
     auto* r = ch->get_component<UiRect>();
-    if (!r || r->ignore_layout) continue;
+    if (stop && ch.get() == &stop->object()) break;
+    if (pass && r) {
+      r->along_pass_ = pass;
+      r->along_ = along;
+    }
+    if (!ch->active_self() || !r || r->ignore_layout) continue;
     along += (vertical ? r->size.y : r->size.x) + spacing;
+    total += vertical ? r->size.y : r->size.x;
+    ++n;
   }
+  if (stop_along) *stop_along = along;
+  return total + spacing * static_cast<float>(std::max(0, n - 1));
+}
+
+float LayoutGroup::laid_out(uint64_t pass) const {
+  if (pass_ != pass) {
+    pass_ = pass;
+    content_ = walk(pass, nullptr, nullptr);
+  }
+  return content_;
+}
+
+Rect LayoutGroup::child_rect(const UiRect& child, const Rect& parent) const {
+  const bool vertical = direction == LayoutDirection::Vertical;
+  float along = 0.0f;
+  const uint64_t pass = UiLayoutPass::current();
+  if (pass) laid_out(pass);
+  if (pass && child.along_pass_ == pass)
+    along = child.along_;
+  else
+    walk(0, &child, &along);
   if (vertical) {
     float w = expand_cross_axis ? parent.w - padding.x - padding.z : child.size.x;
     return {parent.x + padding.x, parent.y + along, w, child.size.y};
@@ -111,17 +161,8 @@ Rect LayoutGroup::child_rect(const UiRect& child, const Rect& parent) const {
 }
 
 float LayoutGroup::content_length() const {
-  bool vertical = direction == LayoutDirection::Vertical;
-  float total = vertical ? padding.y + padding.w : padding.x + padding.z;
-  int n = 0;
-  for (auto& ch : object().children()) {
-    if (!ch->active_self()) continue;
-    auto* r = ch->get_component<UiRect>();
-    if (!r || r->ignore_layout) continue;
-    total += vertical ? r->size.y : r->size.x;
-    ++n;
-  }
-  return total + spacing * static_cast<float>(std::max(0, n - 1));
+  const uint64_t pass = UiLayoutPass::current();
+  return pass ? laid_out(pass) : walk(0, nullptr, nullptr);
 }
 
 }  // namespace dd

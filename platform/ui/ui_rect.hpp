@@ -3,6 +3,8 @@
 // left origin, y down), a pivot (0..1 of itself), an offset of the pivot from the anchor point and a
 // size added to the anchors' span. Resolved through the parents up to the Canvas into canvas units and
 // screen pixels. LayoutGroup stacks the children of its object. Components; main thread only.
+// A UiLayoutPass lets a walk over a whole tree resolve every rectangle once.
+#include <cstdint>
 #include <glm/glm.hpp>
 
 #include "platform/core/component.hpp"
@@ -42,6 +44,14 @@ class UiRect : public Component {
   Rect screen_rect() const;
   // The canvas this rect is laid out in (nullptr outside any canvas).
   Canvas* canvas() const;
+
+ private:
+  friend class LayoutGroup;
+  // Remembered for the current layout pass only (see UiLayoutPass).
+  mutable uint64_t pass_[2] = {0, 0};  // [apply_scroll]
+  mutable Rect rect_[2];
+  mutable uint64_t along_pass_ = 0;  // the parent group's place for this child, in that pass
+  mutable float along_ = 0.0f;
 };
 
 enum class LayoutDirection { Vertical, Horizontal };
@@ -58,6 +68,28 @@ class LayoutGroup : public Component {
   Rect child_rect(const UiRect& child, const Rect& parent) const;
   // The length the active children need along the direction, padding included.
   float content_length() const;
+
+ private:
+  // Goes over the children in order up to `stop` (nullptr: all): the place along the direction where
+  // `stop` goes, and the content length. With a pass, every child's place is remembered for it.
+  float walk(uint64_t pass, const UiRect* stop, float* stop_along) const;
+  float laid_out(uint64_t pass) const;  // walks once a pass; the content length
+  mutable uint64_t pass_ = 0;
+  mutable float content_ = 0.0f;
+};
+
+// While a UiLayoutPass lives, each rectangle is worked out once and then remembered, so a walk over
+// every UI object (drawing a frame, a snapshot, a pointer test) costs time in proportion to the
+// objects, not to their square (a stacked list of N rows asks its group N times). Nothing may move or
+// resize UI objects while one lives; without one, every rectangle is worked out afresh. Passes nest.
+class UiLayoutPass {
+ public:
+  UiLayoutPass();
+  ~UiLayoutPass();
+  UiLayoutPass(const UiLayoutPass&) = delete;
+  UiLayoutPass& operator=(const UiLayoutPass&) = delete;
+  // The pass in force (0: none).
+  static uint64_t current();
 };
 
 }  // namespace dd

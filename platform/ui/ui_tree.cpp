@@ -98,6 +98,7 @@ SceneObject* pick_ui(Engine& engine, const glm::vec2& pixel) {
   std::stable_sort(canvases.begin(), canvases.end(),
                    [](const Canvas* a, const Canvas* b) { return a->sort_order < b->sort_order; });
   SceneObject* hit = nullptr;
+  UiLayoutPass pass;
   for (Canvas* c : canvases)
     if (c->is_active_and_enabled()) pick_in(c->object(), pixel, hit);
   return hit;

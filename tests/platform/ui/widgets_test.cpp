@@ -246,5 +246,53 @@ TEST(ScrollView, ShiftsALaidOutContentByItsPosition) {
   EXPECT_FLOAT_EQ(layout->content_length(), 4 * 60 + 3 * 10);
 }
 
+// A layout pass remembers every rectangle it works out; it must give exactly what working each one out
+// afresh gives, for rows that are inactive, placed on their own, scrolled or nested, and forget them
+// when it ends.
+TEST(UiLayoutPass, GivesTheRectanglesOfAFreshLayout) {
+  UiFixture f;
+  SceneObject* view = find_ui(*f.t, "Canvas/Panel")->create_child("Scroll");
+  view->add_component<UiRect>()->place({0, 0}, {40, 30}, {300, 200});
+  auto* scroll = view->add_component<ScrollView>();
+  SceneObject* content = view->create_child("Content");
+  content->add_component<UiRect>()->place({0, 0}, {0, 0}, {300, 0});
+  auto* layout = content->add_component<LayoutGroup>();
+  layout->spacing = 7.5f;
+  scroll->set_content(content);
+  std::vector<UiRect*> rects;
+  for (int i = 0; i < 9; ++i) {
+    SceneObject* row = content->create_child("Row" + std::to_string(i));
+    auto* r = row->add_component<UiRect>();
+    r->size = {300, 40.0f + static_cast<float>(i)};
+    r->ignore_layout = i == 4;
+    row->set_active(i != 2);
+    rects.push_back(r);
+    SceneObject* label = row->create_child("Label");
+    rects.push_back(label->add_component<UiRect>());
+    rects.back()->place({1, 0.5f}, {-10, 0}, {80, 20});
+  }
+  scroll->set_normalized_position({0, 0.37f});
+  std::vector<Rect> fresh, fresh_unscrolled;
+  for (UiRect* r : rects) {
+    fresh.push_back(r->screen_rect());
+    fresh_unscrolled.push_back(r->canvas_rect(false));
+  }
+  const float length = layout->content_length();
+  {
+    UiLayoutPass pass;
+    UiLayoutPass nested;
+    for (size_t i = rects.size(); i-- > 0;) {  // the last row first: nothing relies on the walk order
+      EXPECT_EQ(rects[i]->screen_rect(), fresh[i]) << i;
+      EXPECT_EQ(rects[i]->canvas_rect(false), fresh_unscrolled[i]) << i;
+    }
+    EXPECT_EQ(layout->content_length(), length);
+  }
+  // After the pass, a change shows at once: the second row moves up into the first one's place.
+  scroll->set_normalized_position({0, 0});
+  const float first_y = rects[0]->canvas_rect().y;
+  content->child(0)->set_active(false);
+  EXPECT_EQ(rects[2]->canvas_rect().y, first_y);
+}
+
 }  // namespace
 }  // namespace dd
