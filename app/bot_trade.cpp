@@ -73,7 +73,7 @@ bool Trader::wants_shop() {
 
 void Trader::report_sale() {
   if (selling_.empty()) return;
-  if (reports_.sold) reports_.sold(selling_, body_.coins() - coins_before_);
+  if (reports_.sold) reports_.sold(selling_, int64_t{body_.coins()} - coins_before_);
   selling_.clear();
 }
 

@@ -14,7 +14,7 @@ class BotBody;
 class Trader {
  public:
   struct Reports {
-    std::function<void(const std::string& what, int coins)> sold;
+    std::function<void(const std::string& what, int64_t coins)> sold;
     std::function<void(const std::string& what)> upgraded;
   };
 
@@ -47,7 +47,7 @@ class Trader {
   bool sold_all_once_ = false;
   // The sale in flight: what was clicked and the coins before it.
   std::string selling_;
-  int coins_before_ = 0;
+  int64_t coins_before_ = 0;
   Purchase buying_;
   int buy_step_ = -1;
   double shop_failed_at_ = -1e9;

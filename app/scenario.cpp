@@ -2,6 +2,7 @@
 
 #include <cfloat>
 #include <charconv>
+#include <climits>
 #include <cmath>
 #include <map>
 #include <sstream>
@@ -145,7 +146,9 @@ ScenarioParse parse_scenario(std::string_view text) {
     }
     if (c.verb == "aim") {
       double id = num(c.args[0]);
-      if (id < 0 || id != std::floor(id)) return fail("aim takes an item id (a whole number >= 0)");
+      // Checked against the int range here: the id becomes an int when the line runs.
+      if (id < 0 || id != std::floor(id) || id > INT_MAX)
+        return fail("aim takes an item id (a whole number from 0 to 2147483647)");
     }
     p.commands.push_back(std::move(c));
     if (end == text.size()) break;
