@@ -1,6 +1,7 @@
 #include "app/bot.hpp"
 
-#include <cstdio>
+#include <fmt/format.h>
+
 #include <map>
 #include <nlohmann/json.hpp>
 
@@ -10,6 +11,7 @@
 #include "app/player_access.hpp"
 #include "items/dig_items.hpp"
 #include "platform/adnet/local_ad_network.hpp"
+#include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/scene_object.hpp"
 #include "scenes/build_list.hpp"
@@ -107,8 +109,7 @@ class Bot::Brain {
 void Bot::Brain::milestone(const std::string& text) {
   // Stamped with the run's own time, which goes on while a panel stops the game's.
   const double at = host_.engine().clock().real_now();
-  std::printf("[bot %7.1fs] %s\n", at, text.c_str());
-  std::fflush(stdout);
+  Log::notice(fmt::format("[bot {:7.1f}s] {}", at, text));
   bot_.summary_.milestones.push_back({at, text});
 }
 
@@ -349,13 +350,13 @@ void Bot::before_frame() {
 }
 
 void Bot::print_summary() const {
-  std::printf(
-      "[bot] summary: %d scenes reached, %d digs, %d items reached, %d items grabbed, %d rows sold for %d "
-      "coins, %d upgrades bought and equipped, %d ads watched, %d panels opened\n",
-      summary_.scenes_reached, summary_.digs, summary_.items_reached, summary_.items_grabbed,
-      summary_.rows_sold, summary_.coins_earned, summary_.upgrades_bought, summary_.ads_watched,
-      summary_.panels_opened);
-  std::fflush(stdout);
+  Log::notice(
+      fmt::format("[bot] summary: {} scenes reached, {} digs, {} items reached, {} items grabbed, {} rows "
+                  "sold for {} coins, "
+                  "{} upgrades bought and equipped, {} ads watched, {} panels opened",
+                  summary_.scenes_reached, summary_.digs, summary_.items_reached, summary_.items_grabbed,
+                  summary_.rows_sold, summary_.coins_earned, summary_.upgrades_bought, summary_.ads_watched,
+                  summary_.panels_opened));
 }
 
 }  // namespace dd::app

@@ -49,7 +49,8 @@ Without options the game opens a window; where no display is available it plays 
   --offline              the device reports no internet connection
   --consent MODE         consent form: required | not-required | error
   --dump FILE            write a state snapshot (JSON) at exit
-  --log FILE             also write the log to FILE
+  --log FILE             write the log to FILE (default digdeep.log in the data folder)
+  --verbose              show every log line on the console, not only warnings and milestones
   --screenshot FILE      (window) write a PNG of the window after --after seconds, then exit
   --after SECONDS        when to take the screenshot (default 0: the first drawn frame)
   --size WxH             (window) window size, default 1280x720
@@ -81,6 +82,8 @@ ParseResult parse_options(const std::vector<std::string>& args) {
       o.autoplay = true;
     } else if (a == "--touch") {
       o.touch = true;
+    } else if (a == "--verbose") {
+      o.verbose = true;
     } else if (a == "--offline") {
       o.offline = true;
     } else if (a == "--script") {

@@ -21,6 +21,7 @@ struct Options {
   uint64_t seed = 1;
   std::string ads;  // local ad network settings, e.g. "fill=0.5,latency=1.5,init=ok"
   bool offline = false;
+  bool verbose = false;  // every log line on the console
   ConsentMode consent = ConsentMode::Default;
   std::filesystem::path dump;
   std::filesystem::path log;

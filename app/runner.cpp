@@ -55,7 +55,7 @@ struct Run {
 
   void finish() {
     if (scenario.failed()) {
-      std::fprintf(stderr, "digdeep: %s\n", scenario.error().c_str());
+      Log::warning("digdeep: " + scenario.error());
       exit_code = 1;
     }
     if (bot) bot->print_summary();
@@ -67,7 +67,7 @@ struct Run {
       if (bot) snapshot["bot"] = to_json(bot->summary());
     }
     if (!o.dump.empty() && !write_snapshot(snapshot, o.dump, &err)) {
-      std::fprintf(stderr, "digdeep: cannot write %s: %s\n", o.dump.string().c_str(), err.c_str());
+      Log::warning("digdeep: cannot write " + o.dump.string() + ": " + err);
       if (exit_code == 0) exit_code = 1;
     }
     Log::set_file({});
@@ -119,6 +119,7 @@ bool configure_engine(Engine& engine, const Options& o, std::string* error) {
 }
 
 int run_game(const Options& o) {
+  Log::set_verbose(o.verbose);
   if (!o.log.empty() && !Log::set_file(o.log)) {
     std::fprintf(stderr, "digdeep: cannot open the log file %s\n", o.log.string().c_str());
     return 2;
@@ -149,7 +150,7 @@ int run_game(const Options& o) {
   }
   auto engine = std::make_unique<Engine>(cfg);
   if (!configure_engine(*engine, o, &err)) {
-    std::fprintf(stderr, "digdeep: %s\n", err.c_str());
+    Log::warning("digdeep: " + err);
     return 2;
   }
 
@@ -158,13 +159,12 @@ int run_game(const Options& o) {
     ReadError why;
     auto text = read_file(o.script, 4u << 20, &why);
     if (!text) {
-      std::fprintf(stderr, "digdeep: cannot read the scenario %s: it %s\n", o.script.string().c_str(),
-                   why.text.c_str());
+      Log::warning("digdeep: cannot read the scenario " + o.script.string() + ": it " + why.text);
       return 2;
     }
     auto parsed = parse_scenario(*text);
     if (!parsed.error.empty()) {
-      std::fprintf(stderr, "digdeep: %s: %s\n", o.script.string().c_str(), parsed.error.c_str());
+      Log::warning("digdeep: " + o.script.string() + ": " + parsed.error);
       return 1;
     }
     commands = std::move(parsed.commands);
@@ -195,7 +195,7 @@ int run_game(const Options& o) {
           run->finish();
         });
     if (rc >= 0) return r.exit_code;
-    Log::line("digdeep: no window could be opened; playing headless with the bot instead");
+    Log::notice("digdeep: no window could be opened; playing headless with the bot instead");
     r.host.set_external_frames(false);
     if (!r.bot && r.commands.empty()) r.bot = std::make_unique<Bot>(r.host);
   }

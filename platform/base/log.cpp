@@ -1,22 +1,74 @@
 #include "platform/base/log.hpp"
 
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <algorithm>
+#include <cerrno>
 #include <cstdio>
-#include <fstream>
-#include <iostream>
 #include <mutex>
 
 namespace dd {
 namespace {
 struct LogState {
   std::mutex mutex;
-  bool to_stderr = true;
-  std::ofstream file;
+  bool console = true;
+  bool verbose = false;
+  std::filesystem::path path;
+  int fd = -1;
+  uint64_t size = 0;  // of the open file
+  uint64_t cap = Log::kDefaultFileCap;
   std::vector<LogCapture*> captures;
 };
 LogState& state() {
   static LogState s;
   return s;
+}
+
+void close_file(LogState& s) {
+  if (s.fd >= 0) ::close(s.fd);
+  s.fd = -1;
+  s.size = 0;
+}
+
+// Appends to `path`; only a regular file (or none yet). O_NONBLOCK: a FIFO there must not stop the game.
+bool open_file(LogState& s, const std::filesystem::path& path) {
+  int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
+  if (fd < 0) return false;
+  struct stat st {};
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return false;
+  }
+  s.fd = fd;
+  s.size = static_cast<uint64_t>(st.st_size);
+  s.path = path;
+  return true;
+}
+
+void write_all(int fd, const std::string& bytes) {
+  size_t done = 0;
+  while (done < bytes.size()) {
+    ssize_t n = ::write(fd, bytes.data() + done, bytes.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;  // a full disk costs log lines, never the game
+    done += static_cast<size_t>(n);
+  }
+}
+
+void write_file(LogState& s, const std::string& entry) {
+  if (s.fd < 0) return;
+  if (s.size > 0 && s.size + entry.size() > s.cap) {
+    // Rotate: the full file goes aside whole, and this entry starts the next one.
+    const std::filesystem::path path = s.path;
+    close_file(s);
+    std::error_code ec;
+    std::filesystem::rename(path, path.string() + ".1", ec);
+    if (!open_file(s, path)) return;
+  }
+  write_all(s.fd, entry);
+  s.size += entry.size();
 }
 }  // namespace
 
@@ -26,32 +78,45 @@ void Log::line(std::string_view text) {
 void Log::warning(std::string_view text) {
   log_write(LogLevel::Warning, text);
 }
+void Log::notice(std::string_view text) {
+  log_write(LogLevel::Notice, text);
+}
 
 void Log::set_stderr(bool on) {
   std::lock_guard lock(state().mutex);
-  state().to_stderr = on;
+  state().console = on;
 }
 
-bool Log::set_file(const std::filesystem::path& path) {
+void Log::set_verbose(bool on) {
+  std::lock_guard lock(state().mutex);
+  state().verbose = on;
+}
+
+bool Log::set_file(const std::filesystem::path& path, uint64_t cap_bytes) {
   std::lock_guard lock(state().mutex);
   auto& s = state();
-  if (s.file.is_open()) s.file.close();
+  close_file(s);
+  s.cap = std::max<uint64_t>(cap_bytes, 1);
   if (path.empty()) return true;
-  s.file.open(path, std::ios::app);
-  return s.file.is_open();
+  return open_file(s, path);
 }
 
 void log_write(LogLevel level, std::string_view text) {
   std::lock_guard lock(state().mutex);
   auto& s = state();
   const char* prefix = level == LogLevel::Warning ? "warning: " : "";
-  if (s.to_stderr) {
-    std::fprintf(stderr, "%s%.*s\n", prefix, static_cast<int>(text.size()), text.data());
+  std::string entry = prefix;
+  entry.append(text);
+  entry += '\n';
+  if (s.console) {
+    if (level == LogLevel::Notice) {
+      std::fwrite(entry.data(), 1, entry.size(), stdout);
+      std::fflush(stdout);
+    } else if (level == LogLevel::Warning || s.verbose) {
+      std::fwrite(entry.data(), 1, entry.size(), stderr);
+    }
   }
-  if (s.file.is_open()) {
-    s.file << prefix << text << '\n';
-    s.file.flush();
-  }
+  write_file(s, entry);
   for (LogCapture* c : s.captures) c->entries_.push_back({level, std::string(text)});
 }
 

@@ -95,8 +95,9 @@ TEST_P(WholeCycle, EveryStepCompletes) {
   EXPECT_EQ(pause["time_scale"], 0.0);
 
   // Two loading screens, each through to its end.
-  EXPECT_EQ(count_lines(r.output, "Loading"), 2) << r.output;
-  EXPECT_EQ(count_lines(r.output, "Complete Load"), 2) << r.output;
+  const std::string log = run_log(d);
+  EXPECT_EQ(count_lines(log, "Loading"), 2) << log;
+  EXPECT_EQ(count_lines(log, "Complete Load"), 2) << log;
   if (c.ads_shown) {
     // Play went through the loading screen's interstitial; the exit through its own, behind the
     // fake loading screen that holds the paused game.
@@ -105,9 +106,9 @@ TEST_P(WholeCycle, EveryStepCompletes) {
     const nlohmann::json exit_fake = snap(d, "exit_fake");
     EXPECT_EQ(exit_fake["scene"], "runtime-scene");
     EXPECT_TRUE(ui_active(exit_fake, "AdsManager/Loading"));
-    EXPECT_GE(count_lines(r.output, "ShowInt"), 2);
+    EXPECT_GE(count_lines(log, "ShowInt"), 2);
   } else {
-    EXPECT_EQ(count_lines(r.output, "ShowInt"), 0) << r.output;
+    EXPECT_EQ(count_lines(log, "ShowInt"), 0) << log;
     for (const char* step : {"menu", "loading", "game", "pause", "loading2", "menu2"})
       EXPECT_TRUE(snap(d, step)["ads"]["overlay"].is_null()) << step;
   }
@@ -164,7 +165,7 @@ TEST(MenuInterstitial, EveryThirdPanelOpeningAsksForOne) {
     }
   }
   // The settings panel's back button and the 3rd and 6th openings.
-  EXPECT_EQ(count_lines(r.output, "ShowInt"), 3) << r.output;
+  EXPECT_EQ(count_lines(run_log(d), "ShowInt"), 3) << run_log(d);
 }
 
 // Pause and settings stop game time while they are up and give it back when closed; the sell-and-shop

@@ -106,6 +106,13 @@ inline std::map<std::string, std::string> stored_blobs(const std::filesystem::pa
   return store.blobs(t);
 }
 
+// The log the run kept in its data folder (run_script's "game" folder): every debug line, which the
+// console shows only with --verbose.
+inline std::string run_log(const TempDir& data) {
+  std::ifstream in(data.path() / "game" / "digdeep.log");
+  return std::string(std::istreambuf_iterator<char>(in), {});
+}
+
 // How many output lines are exactly `text`.
 inline int count_lines(const std::string& output, const std::string& text) {
   int n = 0;
