@@ -79,7 +79,8 @@ class SceneObject : public Lifetime {
   template <class T>
   void get_components_in_children(std::vector<T*>& out, bool include_inactive = false) const {
     if (!include_inactive && !active_in_hierarchy_) return;
-    for (auto* t : get_components<T>()) out.push_back(t);
+    for (auto& c : components_)  // no list an object: a scene search visits them all
+      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->is_destroying()) out.push_back(t);
     for (auto& ch : children_) ch->get_components_in_children<T>(out, include_inactive);
   }
   template <class T>

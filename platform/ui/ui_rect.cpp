@@ -44,7 +44,19 @@ const SceneObject* rect_parent(const SceneObject& o, const UiRect*& rect, const 
 }  // namespace
 
 Canvas* UiRect::canvas() const {
-  return object().get_component_in_parent<Canvas>();
+  const uint64_t pass = UiLayoutPass::current();
+  if (pass && canvas_pass_ == pass) return canvas_;
+  Canvas* c = object().get_component<Canvas>();
+  if (!c && object().parent()) {
+    // In a pass the parent's answer is remembered too, so a tree asks each object once.
+    auto* up = pass ? object().parent()->get_component<UiRect>() : nullptr;
+    c = up ? up->canvas() : object().parent()->get_component_in_parent<Canvas>();
+  }
+  if (pass) {
+    canvas_pass_ = pass;
+    canvas_ = c;
+  }
+  return c;
 }
 
 UiLayoutPass::UiLayoutPass() {

@@ -52,6 +52,8 @@ class UiRect : public Component {
   mutable Rect rect_[2];
   mutable uint64_t along_pass_ = 0;  // the parent group's place for this child, in that pass
   mutable float along_ = 0.0f;
+  mutable uint64_t canvas_pass_ = 0;
+  mutable Canvas* canvas_ = nullptr;
 };
 
 enum class LayoutDirection { Vertical, Horizontal };

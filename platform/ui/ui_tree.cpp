@@ -17,8 +17,9 @@ namespace dd {
 UiInfo describe_ui(const SceneObject& object) {
   UiInfo info;
   const UiElement* best = nullptr;
-  for (auto* e : object.get_components<UiElement>())
-    if (!best || e->describe_priority() > best->describe_priority()) best = e;
+  for (auto& c : object.components())
+    if (auto* e = dynamic_cast<const UiElement*>(c.get()); e && !c->is_destroying())
+      if (!best || e->describe_priority() > best->describe_priority()) best = e;
   if (best) {
     best->describe(info);
     return info;
@@ -33,21 +34,32 @@ bool is_view_stage(const SceneObject& o) {
 
 namespace {
 void walk(const SceneObject& o, const std::string& prefix, std::vector<UiEntry>& out) {
-  std::string path = prefix.empty() ? o.name : prefix + "/" + o.name;
+  std::string path;
+  path.reserve(prefix.size() + 1 + o.name.size());
+  if (!prefix.empty()) (path += prefix) += '/';
+  path += o.name;
   out.push_back({path, o.active_in_hierarchy(), describe_ui(o), const_cast<SceneObject*>(&o)});
   for (auto& ch : o.children())
     if (!ch->is_destroying() && !is_view_stage(*ch)) walk(*ch, path, out);
+}
+
+// Depth first, inactive objects included; a canvas's own subtree is not searched, since a canvas
+// inside another is no root (and a long list under a canvas costs nothing here).
+void find_root_canvases(const SceneObject& o, std::vector<Canvas*>& out) {
+  const size_t before = out.size();
+  for (auto& c : o.components())
+    if (auto* canvas = dynamic_cast<Canvas*>(c.get()); canvas && !c->is_destroying()) out.push_back(canvas);
+  if (out.size() > before) return;
+  for (auto& ch : o.children()) find_root_canvases(*ch, out);
 }
 
 }  // namespace
 
 std::vector<Canvas*> root_canvases(Engine& engine) {
   std::vector<Canvas*> out;
-  for (Canvas* c : engine.find_components<Canvas>(true)) {
-    const SceneObject* p = c->object().parent();
-    if (p && p->get_component_in_parent<Canvas>()) continue;
-    out.push_back(c);
-  }
+  for (const Scene* s : {engine.active_scene(), &engine.persistent_scene()})
+    if (s)
+      for (auto& r : s->roots()) find_root_canvases(*r, out);
   return out;
 }
 
@@ -61,7 +73,7 @@ std::vector<UiEntry> list_ui(Engine& engine) {
   std::vector<UiEntry> out;
   for (Canvas* c : root_canvases(engine)) {
     auto part = list_ui(*c);
-    out.insert(out.end(), part.begin(), part.end());
+    out.insert(out.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
   }
   return out;
 }
