@@ -111,7 +111,8 @@ TEST_P(DamagedFile, TheGameStartsSaysSoAndKeepsTheRest) {
   GameRun r = run_script(d, "wait 5\nload runtime-scene\nwait 1\n" + step_in_at(d, "4 14 4", "hole1") +
                                 step_in_at(d, "12 14 12", "hole2") + "quit\n");
   ASSERT_EQ(r.exit_code, 0) << r.output;
-  EXPECT_NE(r.output.find(c.message), std::string::npos) << r.output;
+  const std::string log = run_log(d);  // warnings and debug lines alike
+  EXPECT_NE(log.find(c.message), std::string::npos) << log;
   ASSERT_EQ(r.dump["scene"], "runtime-scene");
   if (!aside.empty()) {
     EXPECT_EQ(read_file(game / aside).value_or("<missing>"), bad_bytes) << "kept aside as it was";
