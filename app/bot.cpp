@@ -55,7 +55,7 @@ class Bot::Brain {
         host_(host),
         body_(host),
         excavation_(body_),
-        trader_(body_, {[this](const std::string& what, int coins) { sold(what, coins); },
+        trader_(body_, {[this](const std::string& what, int64_t coins) { sold(what, coins); },
                         [this](const std::string& what) { upgraded(what); }}) {}
 
   void milestone(const std::string& text);
@@ -74,7 +74,7 @@ class Bot::Brain {
   bool try_refill();
   bool try_dig();
   void refill();
-  void sold(const std::string& what, int coins);
+  void sold(const std::string& what, int64_t coins);
   void upgraded(const std::string& what);
 
   Bot& bot_;
@@ -97,7 +97,7 @@ class Bot::Brain {
   // An energy refill asked for and not yet come.
   struct Refill {
     bool asked = false;
-    int coins = 0;            // the coins when it was asked for
+    int64_t coins = 0;        // the coins when it was asked for
     double at = -1e9;         // game time it was asked for
     bool need_coins = false;  // energy is wanted and only a sale can pay for it
   } refill_;
@@ -168,7 +168,7 @@ void Bot::Brain::watch() {
   if (last >= 0.0f && energy < last) ++summary.digs;
   if (refill_.asked && energy > last && last >= 0.0f) {
     refill_.asked = false;
-    const int paid = refill_.coins - body_.coins();
+    const int64_t paid = refill_.coins - body_.coins();
     milestone(paid > 0 ? "energy refilled for " + std::to_string(paid) + " coins"
                        : std::string("energy refilled by a rewarded ad"));
   }
@@ -321,7 +321,7 @@ bool Bot::Brain::try_dig() {
   return true;
 }
 
-void Bot::Brain::sold(const std::string& what, int coins) {
+void Bot::Brain::sold(const std::string& what, int64_t coins) {
   sold_once_ = true;
   refill_.need_coins = false;
   BotSummary& summary = bot_.summary_;

@@ -22,7 +22,7 @@ struct BotMilestone {
 
 struct BotSale {
   std::string what;     // "Rusty Coin x1"
-  int coins = 0;        // what it sold for
+  int64_t coins = 0;    // what it sold for (wide: the stored balance may wrap, a difference must not)
   int coins_after = 0;  // the coin counter once it was paid
 };
 
@@ -32,7 +32,7 @@ struct BotSummary {
   int items_reached = 0;
   int items_grabbed = 0;
   int rows_sold = 0;
-  int coins_earned = 0;
+  int64_t coins_earned = 0;
   int upgrades_bought = 0;
   int ads_watched = 0;
   int panels_opened = 0;

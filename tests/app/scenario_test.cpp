@@ -7,6 +7,7 @@
 #include "app/runner.hpp"
 #include "platform/files/files.hpp"
 #include "platform/prefs/preference_store.hpp"
+#include "tests/support/accepting_scenario_host.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace dd::app {
@@ -50,7 +51,10 @@ TEST(ScenarioParse, BadLinesNameTheirLine) {
       {"ad skip\n", "line 1: ad takes close or watch: ad skip"},
       {"pref K int 1.5\n", "line 1: '1.5' is not a 32-bit integer: pref K int 1.5"},
       {"wait -1\n", "line 1: a duration cannot be negative: wait -1"},
-      {"aim 1.5\n", "line 1: aim takes an item id (a whole number >= 0): aim 1.5"},
+      {"aim 1.5\n", "line 1: aim takes an item id (a whole number from 0 to 2147483647): aim 1.5"},
+      {"aim 1e30\n", "line 1: aim takes an item id (a whole number from 0 to 2147483647): aim 1e30"},
+      {"aim 2147483648\n",
+       "line 1: aim takes an item id (a whole number from 0 to 2147483647): aim 2147483648"},
       // Numbers beyond a float, and waits whose frame count would overflow.
       {"pref K float 1e50\n", "line 1: '1e50' is not a number: pref K float 1e50"},
       {"teleport 1e39 0 0\n", "line 1: '1e39' is not a number: teleport 1e39 0 0"},
@@ -65,15 +69,13 @@ TEST(ScenarioParse, BadLinesNameTheirLine) {
   }
 }
 
-struct FakeHost : ScenarioHost {
+struct FakeHost : test::AcceptingScenarioHost {
   std::vector<std::string> calls;
-  int frames = 0;
   std::string fail_click;
   std::string click(const std::string& p) override {
     calls.push_back("click " + p);
     return p == fail_click ? "no button at that path" : "";
   }
-  std::string slide(const std::string&, float) override { return ""; }
   std::string press(const std::string& a) override {
     calls.push_back("press " + a);
     return "";
@@ -82,19 +84,7 @@ struct FakeHost : ScenarioHost {
     calls.push_back(std::string(h ? "hold " : "release ") + a + " @" + std::to_string(frames));
     return "";
   }
-  std::string look(float, float) override { return ""; }
-  std::string teleport(glm::vec3) override { return ""; }
-  std::string walk(float, float) override { return ""; }
-  std::string aim(int) override { return ""; }
-  std::string ad(const std::string&) override { return ""; }
-  std::string consent(bool) override { return ""; }
-  std::string app_state(bool) override { return ""; }
-  std::string load(const std::string&) override { return ""; }
-  std::string pref(const std::string&, const std::string&, const std::string&) override { return ""; }
-  std::string dump(const std::string&) override { return ""; }
   void quit() override { calls.push_back("quit"); }
-  void run_frame() override { ++frames; }
-  double frame_seconds() const override { return 1.0 / 60.0; }
 };
 
 TEST(ScenarioRunner, RunsFramesAndStopsAtAFailingLine) {
@@ -132,9 +122,10 @@ TEST(Options, ParsesFlagsAndRejectsBadValues) {
 TEST(Options, HelpListsEveryFlagAndBadSettingsStopTheStart) {
   const std::string help = help_text();
   for (const char* flag : {"--headless", "--autoplay", "--script", "--seconds", "--data-dir", "--seed",
-                           "--ads", "--offline", "--consent", "--dump", "--log", "--help"})
+                           "--ads", "--offline", "--consent", "--dump", "--log", "--verbose", "--help"})
     EXPECT_NE(help.find(std::string("  ") + flag + " "), std::string::npos) << flag;
   EXPECT_TRUE(parse_options({"--help"}).options.help);
+  EXPECT_TRUE(parse_options({"--verbose"}).options.verbose);
 
   // The ad settings are checked before anything runs; run_game turns the message into exit 2.
   test::TestEngine t;
