@@ -194,11 +194,11 @@ void main() {
     // Occlusion shades the light from the sky; the sun's share is left to the sun's own angle.
     vec3 ambient = mix(u_ground, mix(u_sky_horizon, u_sky_zenith, 0.5) * 0.75, up) * clamp(v_ao, 0.0, 1.0);
     float shine = pow(max(dot(n, normalize(u_sun_dir + view)), 0.0), 8.0 + 88.0 * u_gloss);
-    vec3 spec_tint = mix(vec3(1.0), base.rgb * 1.6, u_metal);
-    float spec = shine * (u_gloss * 0.5 + u_metal * 1.2);
+    vec3 shine_tint = mix(vec3(1.0), base.rgb * 1.6, u_metal);
+    float highlight = shine * (u_gloss * 0.5 + u_metal * 1.2);
     // Metals also mirror a little of the sky above them.
     vec3 reflect_sky = u_metal * 0.35 * base.rgb * sky_color(reflect(-view, n));
-    color = base.rgb * (ambient * (1.0 - 0.5 * u_metal) + u_sun_color * sun) + u_sun_color * spec_tint * spec * sun +
+    color = base.rgb * (ambient * (1.0 - 0.5 * u_metal) + u_sun_color * sun) + u_sun_color * shine_tint * highlight * sun +
             reflect_sky;
   }
   // Haze: the sky behind a thing swallows it with distance.
