@@ -103,7 +103,7 @@ HeightTerrainData generate_height_terrain(uint64_t seed, glm::vec3 size, int res
                                 0.015f * detail.at(wx / 4.0f + 17.0f, wz / 4.0f));
       d.heights[static_cast<size_t>(x + n * z)] = std::clamp(h, 0.0f, 1.0f);
     }
-  d.layers = {{"Grass"}, {"Dirt"}, {"Sand"}, {"Rock"}};
+  d.layers = {{"Grass"}, {"Dirt"}, {"Sand"}, {"Rock"}, {"Clay"}, {"Gravel"}, {"Bedrock"}};
   d.alphamap_width = d.alphamap_height = std::max(alpha_res, 1);
   const size_t L = d.layers.size();
   d.alphamap.assign(static_cast<size_t>(d.alphamap_width) * d.alphamap_height * L, 0.0f);
@@ -113,7 +113,7 @@ HeightTerrainData generate_height_terrain(uint64_t seed, glm::vec3 size, int res
       float wz = (static_cast<float>(z) + 0.5f) / static_cast<float>(d.alphamap_height) * size.z;
       float h = (d.height_at(wx, wz) / size.y - mid) / std::max(relief, 1e-3f) + 0.5f;
       float slope = 1.0f - d.normal_at(wx, wz).y;
-      float w[4];
+      float w[terrain_layer::Bedrock + 1] = {};
       w[terrain_layer::Sand] = std::clamp((0.44f - h) * 12.0f, 0.0f, 1.0f);
       w[terrain_layer::Rock] = std::clamp((slope - 0.06f) * 25.0f, 0.0f, 1.0f);
       w[terrain_layer::Dirt] = std::clamp(patches.at(wx / 9.0f, wz / 9.0f) * 2.0f - 0.6f, 0.0f, 1.0f);

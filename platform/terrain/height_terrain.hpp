@@ -48,6 +48,10 @@ inline constexpr int Grass = 0;
 inline constexpr int Dirt = 1;
 inline constexpr int Sand = 2;
 inline constexpr int Rock = 3;
+// Layers only the ground below the surface shows (no weight in the alphamap).
+inline constexpr int Clay = 4;
+inline constexpr int Gravel = 5;
+inline constexpr int Bedrock = 6;
 }  // namespace terrain_layer
 
 class HeightTerrain : public Component {

@@ -13,6 +13,15 @@ struct Column {
 };
 }  // namespace
 
+uint8_t stratum(float depth, uint8_t surface_layer) {
+  if (depth < kTopsoilDepth) return surface_layer;
+  if (depth < kSoilDepth) return static_cast<uint8_t>(terrain_layer::Dirt);
+  if (depth < kClayDepth) return static_cast<uint8_t>(terrain_layer::Clay);
+  if (depth < kGravelDepth) return static_cast<uint8_t>(terrain_layer::Gravel);
+  if (depth < kStoneDepth) return static_cast<uint8_t>(terrain_layer::Rock);
+  return static_cast<uint8_t>(terrain_layer::Bedrock);
+}
+
 void generate_volume(VoxelVolume& vol, const TerrainVolumeShape& shape, const TerrainSource& src,
                      LoadProgress* progress, float progress_scale) {
   const glm::ivec3 vc = vol.voxel_counts();
@@ -43,17 +52,22 @@ void generate_volume(VoxelVolume& vol, const TerrainVolumeShape& shape, const Te
         VoxelChunk& ch = vol.chunk(c);
         const float y0 = shape.origin.y + static_cast<float>(cy * kChunkSize) * vs;
         const float y1 = y0 + static_cast<float>(kChunkSize - 1) * vs;
-        bool all_air = true, all_rock = true;
-        for (int z = 0; z < kChunkSize && (all_air || all_rock); ++z)
+        // A chunk wholly inside one stratum of saturated ground is stored as one value.
+        bool all_air = true, all_ground = true;
+        const uint8_t deep =
+            stratum(cols[static_cast<size_t>(cx * kChunkSize + vc.x * cz * kChunkSize)].height - y1, 0);
+        for (int z = 0; z < kChunkSize && (all_air || all_ground); ++z)
           for (int x = 0; x < kChunkSize; ++x) {
             const Column& col = cols[static_cast<size_t>(cx * kChunkSize + x + vc.x * (cz * kChunkSize + z))];
             if ((y0 - col.height) * col.slope <= band) all_air = false;
-            if ((y1 - col.height) * col.slope >= -band || col.height - y1 < kDirtDepth) all_rock = false;
+            if ((y1 - col.height) * col.slope >= -band || col.height - y1 < kTopsoilDepth ||
+                stratum(col.height - y1, col.layer) != deep || stratum(col.height - y0, col.layer) != deep)
+              all_ground = false;
           }
         if (all_air) {
           ch.set_uniform(kAirDistance, 0);
-        } else if (all_rock) {
-          ch.set_uniform(kGroundDistance, terrain_layer::Rock);
+        } else if (all_ground) {
+          ch.set_uniform(kGroundDistance, deep);
         } else {
           ch.make_dense();
           int8_t* d = ch.distances();
@@ -66,10 +80,7 @@ void generate_volume(VoxelVolume& vol, const TerrainVolumeShape& shape, const Te
                 int i = voxel_index(x, y, z);
                 d[i] = quantise_distance((wy - col.height) * col.slope / vs);
                 float depth = col.height - wy;
-                ch.set_texture(i, d[i] >= 0               ? 0
-                                  : depth < kTopsoilDepth ? col.layer
-                                  : depth < kDirtDepth    ? static_cast<uint8_t>(terrain_layer::Dirt)
-                                                          : static_cast<uint8_t>(terrain_layer::Rock));
+                ch.set_texture(i, d[i] >= 0 ? 0 : stratum(depth, col.layer));
               }
             }
           ch.try_compact();

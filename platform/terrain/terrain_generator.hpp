@@ -49,8 +49,16 @@ GameTerrainLayout game_terrain_layout();
 HeightTerrainData generate_game_height_terrain(const GameTerrainLayout& layout = game_terrain_layout());
 
 // Texture depth bands below the surface: the surface layer, then dirt, then rock.
-inline constexpr float kTopsoilDepth = 0.75f;
-inline constexpr float kDirtDepth = 4.0f;
+// The strata, by depth below the original surface (metres): the surface's own layer (grass, or the
+// alphamap's dirt, sand or rock) only in the top voxel, then soil, clay, a band of gravel, stone and
+// bedrock. The voxels' texture indices carry them, so the texture probe reports what a dug wall shows.
+inline constexpr float kTopsoilDepth = 0.26f;  // the top voxel row of 0.25 m voxels
+inline constexpr float kSoilDepth = 1.6f;
+inline constexpr float kClayDepth = 2.6f;
+inline constexpr float kGravelDepth = 3.1f;
+inline constexpr float kStoneDepth = 6.5f;
+// The texture layer of ground `depth` metres below a surface whose own layer is `surface_layer`.
+uint8_t stratum(float depth, uint8_t surface_layer);
 
 // Fills `volume` (already sized) from the source. `progress` (0..1 over the chunks) may be null.
 void generate_volume(VoxelVolume& volume, const TerrainVolumeShape& shape, const TerrainSource& source,

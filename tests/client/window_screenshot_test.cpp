@@ -9,6 +9,7 @@
 
 #include <cstdlib>
 #include <glm/glm.hpp>
+#include <glm/gtx/component_wise.hpp>
 #include <optional>
 #include <string>
 #include <vector>
@@ -89,10 +90,11 @@ int expect_texts_where_the_snapshot_says(const Picture& pic, const nlohmann::jso
   return checked;
 }
 
-// Greens of grass and browns of earth, as the terrain's layers are drawn in daylight.
+// Greens of grass and browns of earth, as the terrain's layers are drawn in daylight and in the shade
+// of a hole.
 bool ground(glm::ivec3 c) {
   bool green = c.y > c.x + 8 && c.y > c.z + 8;
-  bool brown = c.x >= c.y && c.y >= c.z && c.x - c.z > 25;
+  bool brown = c.x >= c.y && c.y >= c.z && c.x - c.z > 12;
   return green || brown;
 }
 
@@ -123,6 +125,31 @@ int outline_pixels(const Picture& p) {
   return count(p, centre, [&](glm::ivec3 c) { return near(c, outline, 45); });
 }
 
+glm::dvec3 mean_colour(const Picture& p, const Box& b) {
+  glm::dvec3 sum(0.0);
+  for (int y = b.y0; y < b.y1; ++y)
+    for (int x = b.x0; x < b.x1; ++x) sum += glm::dvec3(p.at(x, y));
+  const double n = std::max(1, (b.x1 - b.x0) * (b.y1 - b.y0));
+  return sum / n;
+}
+
+double brightness(glm::ivec3 c) {
+  return (c.x + c.y + c.z) / 3.0;
+}
+
+// Whether the rect of a snapshot's UI entry covers the pixel.
+bool covered_by_ui(const nlohmann::json& snap, int x, int y) {
+  for (const auto& u : snap["ui"]) {
+    if (!u["active"].get<bool>() || !u.contains("rect") || u["kind"] == "Canvas" || u["kind"] == "Rect")
+      continue;
+    const auto& r = u["rect"];
+    if (x >= r[0].get<double>() && x < r[0].get<double>() + r[2].get<double>() && y >= r[1].get<double>() &&
+        y < r[1].get<double>() + r[3].get<double>())
+      return true;
+  }
+  return false;
+}
+
 // Sets an environment variable for the processes started while it lives, appended to what was there.
 class ScopedEnv {
  public:
@@ -145,9 +172,29 @@ class ScopedEnv {
   std::optional<std::string> old_;
 };
 
-TEST(WindowScreenshots, MenuAndGameShowWhatTheSnapshotHolds) {
+// Runs `script` in the offscreen window at 1280x720 on a fresh data folder under `d`.
+GameRun run_in_window(const TempDir& d, const std::string& script) {
   setenv("SDL_VIDEODRIVER", "offscreen", 1);
   setenv("SDL_AUDIODRIVER", "dummy", 1);
+  std::ofstream(d.path() / "scenario.txt") << script;
+  // The software GL driver keeps a few hundred bytes it never frees, and once it is unloaded at exit
+  // the leak checker of a sanitizer build cannot tell them from the game's; the game's own memory is
+  // checked by the headless runs.
+  ScopedEnv no_leak_check("ASAN_OPTIONS", "detect_leaks=0");
+  return run_game_raw({"--data-dir", (d.path() / "game").string(), "--consent", "not-required", "--ads",
+                       "fill=0", "--script", (d.path() / "scenario.txt").string(), "--size", "1280x720"});
+}
+
+// A machine without a GL context skips the test where DIGDEEP_ALLOW_NO_GL=1 says that is expected.
+#define SKIP_OR_FAIL_WITHOUT_A_WINDOW(run)                                                               \
+  if ((run).output.find("no window could be opened") != std::string::npos) {                             \
+    const char* allow = std::getenv("DIGDEEP_ALLOW_NO_GL");                                              \
+    if (allow && std::string(allow) == "1") GTEST_SKIP() << "no OpenGL context here:\n" << (run).output; \
+    FAIL() << "the window could not be opened (set DIGDEEP_ALLOW_NO_GL=1 where that is expected):\n"     \
+           << (run).output;                                                                              \
+  }
+
+TEST(WindowScreenshots, MenuAndGameShowWhatTheSnapshotHolds) {
   TempDir d;
   auto file = [&](const char* name) { return (d.path() / name).string(); };
   // Into the game straight from the menu with the widest shovel's dig size, so a few swings free the
@@ -189,19 +236,8 @@ TEST(WindowScreenshots, MenuAndGameShowWhatTheSnapshotHolds) {
       file("item.json") +
       "\n"
       "quit\n";
-  std::ofstream(d.path() / "scenario.txt") << script;
-  // The software GL driver keeps a few hundred bytes it never frees, and once it is unloaded at exit
-  // the leak checker of a sanitizer build cannot tell them from the game's; the game's own memory is
-  // checked by the headless runs.
-  ScopedEnv no_leak_check("ASAN_OPTIONS", "detect_leaks=0");
-  GameRun run = run_game_raw({"--data-dir", file("game"), "--consent", "not-required", "--ads", "fill=0",
-                              "--script", file("scenario.txt"), "--size", "1280x720"});
-  if (run.output.find("no window could be opened") != std::string::npos) {
-    const char* allow = std::getenv("DIGDEEP_ALLOW_NO_GL");
-    if (allow && std::string(allow) == "1") GTEST_SKIP() << "no OpenGL context here:\n" << run.output;
-    FAIL() << "the window could not be opened (set DIGDEEP_ALLOW_NO_GL=1 where that is expected):\n"
-           << run.output;
-  }
+  GameRun run = run_in_window(d, script);
+  SKIP_OR_FAIL_WITHOUT_A_WINDOW(run);
   ASSERT_EQ(run.exit_code, 0) << run.output;
 
   Picture menu = load_png(file("menu.png")), ground_view = load_png(file("ground.png")),
@@ -221,11 +257,156 @@ TEST(WindowScreenshots, MenuAndGameShowWhatTheSnapshotHolds) {
   EXPECT_GE(expect_texts_where_the_snapshot_says(ground_view, ground_snap, "game"), 8);
   EXPECT_GT(ground_share(ground_view, ground_snap), 0.8) << "no terrain below the horizon";
   EXPECT_LT(outline_pixels(ground_view), 5) << "an outline with nothing aimed at";
+  // Looking level, the sky a little above the hills and the sky near the top of the view differ: a
+  // gradient, not one flat colour.
+  glm::dvec3 high = mean_colour(ground_view, clip(ground_view, 560, 2, 160, 24)),
+             low = mean_colour(ground_view, clip(ground_view, 560, 250, 160, 24));
+  EXPECT_GT(glm::compMax(glm::abs(high - low)), 10.0)
+      << "a flat sky: " << high.x << "," << high.y << "," << high.z << " at the top, " << low.x << ","
+      << low.y << "," << low.z << " lower down";
+  EXPECT_GT(low.z, low.x) << "the sky is blue";
 
   ASSERT_EQ(item_snap["items"][0]["state"], 2) << "the coin was not dug free";
   EXPECT_GE(expect_texts_where_the_snapshot_says(item, item_snap, "aimed item"), 8);
   EXPECT_GT(ground_share(item, item_snap), 0.6) << "the hole's earth is missing";
   EXPECT_GE(outline_pixels(item), 40) << "the aimed coin has no outline";
+}
+
+// A stall's shadow, the held tool before and after equipping another shovel, and the wall of a hole
+// dug about 1.5 m deep, each in the real window.
+TEST(WindowScreenshots, ShadowsToolsAndDugWallsLookRight) {
+  TempDir d;
+  auto file = [&](const char* name) { return (d.path() / name).string(); };
+  const std::string script =
+      "pref DigRadius float 0.8\n"
+      "pref CoinCounter int 500\n"
+      "load runtime-scene\n"
+      "frames 2\n"
+      // The stalls behind the start, with shadows and then without them.
+      "teleport 0 13.2 -0.2\n"
+      "look 180 15\n"
+      "wait 0.3\n"
+      "screenshot " +
+      file("lit.png") +
+      "\n"
+      "pref GraphicsQuality int 0\n"
+      "wait 0.3\n"
+      "screenshot " +
+      file("flat.png") +
+      "\n"
+      "pref GraphicsQuality int 2\n"
+      // The held tool, then the third shovel bought and equipped in the shop.
+      "look 0 30\n"
+      "wait 0.3\n"
+      "screenshot " +
+      file("tool1.png") +
+      "\n"
+      "dump " +
+      file("tool1.json") +
+      "\n"
+      "press Tab\n"
+      "wait 0.5\n"
+      "click Canvas/SellShop/Shop/List/Shovels/Shovel3\n"
+      "click Canvas/SellShop/Shop/PriceBtn\n"
+      "wait 0.5\n"
+      "click Canvas/SellShop/Shop/EquipBtn\n"
+      "wait 1\n"
+      "click Canvas/SellShop/Close\n"
+      "wait 0.5\n"
+      "look 0 30\n"
+      "wait 0.3\n"
+      "screenshot " +
+      file("tool3.png") +
+      "\n"
+      "dump " +
+      file("tool3.json") +
+      "\n"
+      // Straight down for a few swings, then a look at the wall from inside.
+      "teleport 0 13.2 -3\n"
+      "look 0 85\n"
+      "wait 0.3\n"
+      "dump " +
+      file("top.json") +
+      "\n"
+      "press F\n"
+      "wait 1.4\n"
+      "press F\n"
+      "wait 1\n"
+      "look 0 35\n"
+      "wait 0.3\n"
+      "screenshot " +
+      file("wall.png") +
+      "\n"
+      "dump " +
+      file("wall.json") +
+      "\n"
+      "quit\n";
+  GameRun run = run_in_window(d, script);
+  SKIP_OR_FAIL_WITHOUT_A_WINDOW(run);
+  ASSERT_EQ(run.exit_code, 0) << run.output;
+  Picture lit = load_png(file("lit.png")), flat = load_png(file("flat.png")),
+          tool1 = load_png(file("tool1.png")), tool3 = load_png(file("tool3.png")),
+          wall = load_png(file("wall.png"));
+  nlohmann::json tool1_snap = read_json(file("tool1.json")), tool3_snap = read_json(file("tool3.json")),
+                 top_snap = read_json(file("top.json")), wall_snap = read_json(file("wall.json"));
+  for (const Picture* p : {&lit, &flat, &tool1, &tool3, &wall}) ASSERT_FALSE(p->rgb.empty()) << run.output;
+
+  // The shadow: ground under the stalls that the sun does not reach is darker than the open ground
+  // beside it, where the picture without shadows shows the same ground equally lit.
+  {
+    Box b = clip(lit, 0, 330, 1280, 200);
+    int shaded = 0;
+    double shaded_light = 0, open_light = 0;
+    int open = 0;
+    for (int y = b.y0; y < b.y1; y += 2)
+      for (int x = b.x0; x < b.x1; x += 2) {
+        if (!ground(flat.at(x, y)) || covered_by_ui(tool1_snap, x, y)) continue;
+        double with = brightness(lit.at(x, y)), without = brightness(flat.at(x, y));
+        if (with < 0.7 * without) {
+          ++shaded;
+          shaded_light += with;
+        } else if (with > 0.9 * without) {
+          ++open;
+          open_light += with;
+        }
+      }
+    ASSERT_GT(shaded, 300) << "no stall casts a shadow";
+    ASSERT_GT(open, 300);
+    EXPECT_LT(shaded_light / shaded, 0.75 * open_light / open) << "the shadow is not darker than open ground";
+  }
+
+  // The tool in the hand follows the equipped shovel.
+  {
+    EXPECT_EQ(tool1_snap["prefs"].value("SelectedShovel", 1), 1);
+    ASSERT_EQ(tool3_snap["prefs"]["SelectedShovel"], 3) << "the third shovel was not equipped";
+    Box hand = clip(tool1, 640, 480, 640, 240);
+    int changed = 0;
+    for (int y = hand.y0; y < hand.y1; ++y)
+      for (int x = hand.x0; x < hand.x1; ++x)
+        if (!covered_by_ui(tool1_snap, x, y) && !near(tool1.at(x, y), tool3.at(x, y), 40)) ++changed;
+    EXPECT_GT(changed, 400) << "the held tool looks the same with another shovel equipped";
+  }
+
+  // The wall of the hole is earth, not grass.
+  {
+    const double drop =
+        top_snap["player"]["position"][1].get<double>() - wall_snap["player"]["position"][1].get<double>();
+    ASSERT_GT(drop, 1.3) << "the hole is not deep enough to judge its wall";
+    ASSERT_LT(drop, 3.5);
+    Box centre = clip(wall, 340, 200, 600, 300);
+    int total = 0, green = 0, earth = 0;
+    for (int y = centre.y0; y < centre.y1; y += 2)
+      for (int x = centre.x0; x < centre.x1; x += 2) {
+        if (covered_by_ui(wall_snap, x, y)) continue;
+        glm::ivec3 c = wall.at(x, y);
+        ++total;
+        green += c.y > c.x + 8 && c.y > c.z + 8;
+        earth += c.x >= c.y && c.y >= c.z && c.x - c.z > 12;
+      }
+    ASSERT_GT(total, 1000);
+    EXPECT_LT(green, total / 20) << "the hole's wall is green";
+    EXPECT_GT(earth, total / 2) << "the hole's wall is not soil-coloured";
+  }
 }
 
 TEST(WindowScreenshots, AScreenshotCommandHeadlessStopsTheRunNamingTheLine) {
