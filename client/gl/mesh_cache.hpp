@@ -19,6 +19,8 @@ namespace dd::client {
 namespace attr {
 inline constexpr GLuint Position = 0, Normal = 1, Uv0 = 2, Uv1 = 3, Uv2 = 4, Uv3 = 5, Uv4 = 6, Tangent = 7,
                         Color = 8;
+// The four columns of an instance's matrix (instanced draws only).
+inline constexpr GLuint Instance = 9;
 }
 
 struct GpuMesh {

@@ -135,6 +135,7 @@ void SceneRenderer::make_ground_textures() {
 }
 
 SceneRenderer::~SceneRenderer() {
+  for (auto& [r, in] : instances_) glDeleteBuffers(1, &in.vbo);
   for (auto& [v, p] : previews_) {
     glDeleteFramebuffers(1, &p.fbo);
     glDeleteTextures(1, &p.color);
@@ -212,7 +213,15 @@ void SceneRenderer::add_renderer(const Renderer& r, const glm::mat4& model, bool
     if (!m || m->destroyed()) continue;
     int sub = r.submesh_for_material(i);
     if (sub < 0 || sub >= static_cast<int>(g->submeshes.size()) || g->submeshes[sub].count == 0) continue;
-    Item it{&r, g, model, sub, m, &r.object(), !held};
+    Item it{&r, g, model, sub, m, &r.object(), !held && r.cast_shadows};
+    it.lo = g->bounds_min;
+    it.hi = g->bounds_max;
+    if (auto* inst = dynamic_cast<const InstancedMeshRenderer*>(&r)) {
+      it.instances = instances_for(*inst, *g);
+      if (!it.instances) return;
+      it.lo = it.instances->lo;
+      it.hi = it.instances->hi;
+    }
     switch (kind_of(*m)) {
       case Kind::OutlineMask:
         out.masks.push_back(it);
@@ -289,11 +298,60 @@ void SceneRenderer::draw_lit(const Item& it) {
     lit_.set("u_weight_src", weight_sources(chunk ? chunk->material_type() : 0));
     set_layers(ht ? &ht->layers() : nullptr);
   }
+  draw_elements(it, lit_);
+}
+
+void SceneRenderer::draw_elements(const Item& it, ShaderProgram& program) {
   const GpuMesh::Range& r = it.mesh->submeshes[it.submesh];
   glBindVertexArray(it.mesh->vao);
-  glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
-                 reinterpret_cast<const void*>(r.offset * sizeof(uint32_t)));
-  count(r.count);
+  const void* offset = reinterpret_cast<const void*>(r.offset * sizeof(uint32_t));
+  if (!it.instances) {
+    glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT, offset);
+    count(r.count);
+    return;
+  }
+  program.set("u_instanced", 1);
+  glBindBuffer(GL_ARRAY_BUFFER, it.instances->vbo);
+  for (GLuint c = 0; c < 4; ++c) {
+    glEnableVertexAttribArray(attr::Instance + c);
+    glVertexAttribPointer(attr::Instance + c, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                          reinterpret_cast<const void*>(c * sizeof(glm::vec4)));
+    glVertexAttribDivisor(attr::Instance + c, 1);
+  }
+  glDrawElementsInstanced(GL_TRIANGLES, r.count, GL_UNSIGNED_INT, offset, it.instances->count);
+  for (GLuint c = 0; c < 4; ++c) {
+    glVertexAttribDivisor(attr::Instance + c, 0);
+    glDisableVertexAttribArray(attr::Instance + c);
+  }
+  program.set("u_instanced", 0);
+  ++draws_;
+  triangles_ += static_cast<uint64_t>(r.count / 3) * static_cast<uint64_t>(it.instances->count);
+}
+
+const SceneRenderer::Instances* SceneRenderer::instances_for(const InstancedMeshRenderer& r, const GpuMesh& mesh) {
+  Instances& in = instances_[&r];
+  in.used = frame_;
+  if (in.vbo && in.version == r.instances_version() && in.mesh_version == mesh.version)
+    return in.count ? &in : nullptr;
+  if (!in.vbo) glGenBuffers(1, &in.vbo);
+  in.version = r.instances_version();
+  in.mesh_version = mesh.version;
+  const auto& list = r.instances();
+  in.count = static_cast<GLsizei>(list.size());
+  glBindBuffer(GL_ARRAY_BUFFER, in.vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(list.size() * sizeof(glm::mat4)), list.data(),
+               GL_STATIC_DRAW);
+  in.lo = glm::vec3(1e30f);
+  in.hi = glm::vec3(-1e30f);
+  for (const glm::mat4& m : list)
+    for (int c = 0; c < 8; ++c) {
+      glm::vec3 corner((c & 1) ? mesh.bounds_max.x : mesh.bounds_min.x, (c & 2) ? mesh.bounds_max.y : mesh.bounds_min.y,
+                       (c & 4) ? mesh.bounds_max.z : mesh.bounds_min.z);
+      glm::vec3 p = glm::vec3(m * glm::vec4(corner, 1.0f));
+      in.lo = glm::min(in.lo, p);
+      in.hi = glm::max(in.hi, p);
+    }
+  return in.count ? &in : nullptr;
 }
 
 const GpuMesh* SceneRenderer::terrain_mesh_for(const Item& it, const glm::vec3& eye) {
@@ -330,7 +388,7 @@ void SceneRenderer::draw_lists(Lists& lists, const ViewSetup& v, bool cull) {
   const glm::mat4 vp = v.proj * v.view;
   Frustum frustum(vp);
   auto visible = [&](const Item& it) {
-    return !cull || frustum.intersects(it.mesh->bounds_min, it.mesh->bounds_max, it.model);
+    return !cull || frustum.intersects(it.lo, it.hi, it.model);
   };
   // Far terrain chunks in the world view are drawn from their coarse copies (previews keep theirs).
   if (cull)
@@ -464,12 +522,13 @@ void SceneRenderer::update_shadow_map(const ViewSetup& v, const glm::vec3& forwa
   casters.clear();
   for (const Item& it : lists_.opaque) {
     if (!it.casts_shadow || kind_of(*it.material) == Kind::Unlit) continue;
-    if (!box.intersects(it.mesh->bounds_min, it.mesh->bounds_max, it.model)) continue;
+    if (!box.intersects(it.lo, it.hi, it.model)) continue;
     casters.push_back(&it);
     mix(&it.mesh, sizeof(it.mesh));
     mix(&it.mesh->version, sizeof(it.mesh->version));
     mix(&it.submesh, sizeof(it.submesh));
     mix(&it.model, sizeof(it.model));
+    if (it.instances) mix(&it.instances->version, sizeof(it.instances->version));
   }
   shadow_.light_vp = light_vp;
   shadow_.texel = 1.0f / static_cast<float>(size);
@@ -489,11 +548,7 @@ void SceneRenderer::update_shadow_map(const ViewSetup& v, const glm::vec3& forwa
   depth_.set("u_light_vp", light_vp);
   for (const Item* it : casters) {
     depth_.set("u_model", it->model);
-    const GpuMesh::Range& r = it->mesh->submeshes[it->submesh];
-    glBindVertexArray(it->mesh->vao);
-    glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(r.offset * sizeof(uint32_t)));
-    count(r.count);
+    draw_elements(*it, depth_);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glEnable(GL_CULL_FACE);
@@ -724,6 +779,11 @@ void SceneRenderer::draw(Engine& engine, int width, int height) {
   if (frame_ % 120 == 0) {
     std::erase_if(far_meshes_, [](const auto& kv) { return kv.second.source.expired(); });
     meshes_.sweep();
+    std::erase_if(instances_, [&](auto& kv) {
+      if (frame_ - kv.second.used < 120) return false;
+      glDeleteBuffers(1, &kv.second.vbo);
+      return true;
+    });
     std::erase_if(previews_, [&](auto& kv) {
       if (frame_ - kv.second.used < 300) return false;
       glDeleteFramebuffers(1, &kv.second.fbo);

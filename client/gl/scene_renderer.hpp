@@ -27,6 +27,7 @@ class Engine;
 class SceneObject;
 class Renderer;
 class View3D;
+class InstancedMeshRenderer;
 class HeightTerrain;
 class ParticleEffect;
 struct HeightTerrainData;
@@ -66,6 +67,12 @@ class SceneRenderer {
     bool shadows = false;  // receive the sun's shadow map
     float time = 0.0f;     // game seconds, for the clouds' drift
   };
+  struct Instances {
+    GLuint vbo = 0;
+    uint64_t version = 0, mesh_version = 0, used = 0;
+    GLsizei count = 0;
+    glm::vec3 lo{0.0f}, hi{0.0f};  // of every instance's mesh bounds
+  };
   struct Item {
     const Renderer* renderer;
     const GpuMesh* mesh;
@@ -74,6 +81,9 @@ class SceneRenderer {
     const Material* material;
     const SceneObject* object;
     bool casts_shadow;  // false for what the eye holds (the first-person shovel)
+    const Instances* instances = nullptr;  // an instanced renderer's placements
+    // Bounds under `model` for culling: the mesh's own, or those of every instance.
+    glm::vec3 lo{0.0f}, hi{0.0f};
   };
   struct Shadow {
     GLuint fbo = 0, depth = 0;
@@ -113,6 +123,9 @@ class SceneRenderer {
   void draw_sky(const ViewSetup& v);
   void draw_lists(Lists& lists, const ViewSetup& v, bool cull);
   void draw_lit(const Item& it);
+  // The item's triangles with `program` in use: one draw, or one instanced draw of all placements.
+  void draw_elements(const Item& it, ShaderProgram& program);
+  const Instances* instances_for(const InstancedMeshRenderer& r, const GpuMesh& mesh);
   // The mesh a terrain chunk is drawn with from `eye`: its own, or past some distance its coarse copy.
   const GpuMesh* terrain_mesh_for(const Item& it, const glm::vec3& eye);
   void draw_outline_pass(std::vector<Item>& items, const ViewSetup& v, bool mask);
@@ -141,6 +154,7 @@ class SceneRenderer {
   std::unordered_map<const HeightTerrain*, HeightMesh> height_meshes_;
   std::unordered_map<const Mesh*, FarMesh> far_meshes_;
   std::unordered_map<const View3D*, Preview> previews_;
+  std::unordered_map<const Renderer*, Instances> instances_;
   const std::vector<TerrainLayer>* current_layers_ = nullptr;
   bool layers_set_ = false;
   GLuint dynamic_vao_ = 0, dynamic_vbo_ = 0;

@@ -42,10 +42,15 @@ layout(location = 5) in vec4 a_uv3;
 layout(location = 6) in vec4 a_uv4;
 layout(location = 7) in vec4 a_tangent;
 layout(location = 8) in vec4 a_color;
+layout(location = 9) in vec4 a_inst0;
+layout(location = 10) in vec4 a_inst1;
+layout(location = 11) in vec4 a_inst2;
+layout(location = 12) in vec4 a_inst3;
 uniform mat4 u_model;
 uniform mat4 u_view;
 uniform mat4 u_proj;
 uniform mat3 u_normal_mat;
+uniform int u_instanced;  // 1: a_inst* place each instance (under u_model)
 uniform ivec4 u_weight_src;  // per weight set: uv channel 1-4, 0 the tangent, -1 none
 uniform mat4 u_light_vp;     // world to the shadow map's clip space
 uniform float u_shadow_offset;  // metres along the normal that a receiver is looked up from
@@ -69,9 +74,16 @@ vec4 pick(int s) {
   return vec4(0.0);
 }
 void main() {
-  vec4 w = u_model * vec4(a_pos, 1.0);
+  vec4 w;
+  if (u_instanced != 0) {
+    mat4 inst = mat4(a_inst0, a_inst1, a_inst2, a_inst3);
+    w = u_model * (inst * vec4(a_pos, 1.0));
+    v_normal = u_normal_mat * (mat3(inst) * a_normal);
+  } else {
+    w = u_model * vec4(a_pos, 1.0);
+    v_normal = u_normal_mat * a_normal;
+  }
   v_world = w.xyz;
-  v_normal = u_normal_mat * a_normal;
   v_color = a_color;
   v_w0 = pick(u_weight_src.x);
   v_w1 = pick(u_weight_src.y);
@@ -257,9 +269,18 @@ void main() {
 
 const char* const kDepthVertex = R"(
 layout(location = 0) in vec3 a_pos;
+layout(location = 9) in vec4 a_inst0;
+layout(location = 10) in vec4 a_inst1;
+layout(location = 11) in vec4 a_inst2;
+layout(location = 12) in vec4 a_inst3;
 uniform mat4 u_model;
 uniform mat4 u_light_vp;
-void main() { gl_Position = u_light_vp * (u_model * vec4(a_pos, 1.0)); }
+uniform int u_instanced;
+void main() {
+  vec4 p = vec4(a_pos, 1.0);
+  if (u_instanced != 0) p = mat4(a_inst0, a_inst1, a_inst2, a_inst3) * p;
+  gl_Position = u_light_vp * (u_model * p);
+}
 )";
 
 const char* const kDepthFragment = R"(

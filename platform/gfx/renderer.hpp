@@ -57,6 +57,26 @@ class MeshRenderer : public Renderer {
   MeshPtr drawn_mesh() const override;
 };
 
+// One mesh drawn many times, once per placement (world matrices of the instances, under the
+// object's own transform), in a single draw: props, grass, fence posts.
+class InstancedMeshRenderer : public Renderer {
+ public:
+  MeshPtr mesh;
+  MeshPtr drawn_mesh() const override { return mesh; }
+  const std::vector<glm::mat4>& instances() const { return instances_; }
+  void set_instances(std::vector<glm::mat4> m) {
+    static uint64_t stamps = 0;  // unique across renderers, so a recycled address never matches
+    instances_ = std::move(m);
+    instances_version_ = ++stamps;
+  }
+  // Changes with every set_instances, and differs between renderers.
+  uint64_t instances_version() const { return instances_version_; }
+
+ private:
+  std::vector<glm::mat4> instances_;
+  uint64_t instances_version_ = 0;
+};
+
 class SkinnedMeshRenderer : public Renderer {
  public:
   MeshPtr shared_mesh;
