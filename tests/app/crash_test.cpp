@@ -136,6 +136,9 @@ class CrashPoints : public testing::Test {
  protected:
   void SetUp() override {
     if (!have_strace()) GTEST_SKIP() << "strace is not installed (scripts/setup installs it)";
+    // A sanitizer build's leak check stops the world with ptrace at exit, which it cannot do inside
+    // strace: the traced game would fail at its end. The game's memory is checked by the other runs.
+    setenv("ASAN_OPTIONS", "detect_leaks=0", 1);
   }
 };
 
