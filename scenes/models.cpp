@@ -4,6 +4,8 @@
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 #include <numbers>
+#include <string_view>
+#include <utility>
 #include <vector>
 
 #include "platform/core/engine.hpp"
@@ -89,176 +91,225 @@ dd::MeshRenderer* metal_part(dd::SceneObject* parent, const std::string& name, s
   return part_with(parent, name, std::move(mesh), colour, local_position, 0.85f, 1.0f);
 }
 
-void add_item_parts(dd::SceneObject* model, const ItemKind& kind) {
+namespace {
+
+void old_bottle_parts(dd::SceneObject* model, const ItemKind& kind) {
   const glm::vec3 s = kind.size;
-  const std::string n = kind.name;
-  if (n == "Old Bottle") {
-    // A glass bottle turned on a lathe: base, body, shoulder, neck and lip.
-    const float r = s.x * 0.5f, h = s.y;
-    auto glass = dd::make_lathe({{0, -h * 0.5f},
-                                 {r * 0.9f, -h * 0.5f},
-                                 {r, -h * 0.45f},
-                                 {r, h * 0.1f},
-                                 {r * 0.45f, h * 0.28f},
-                                 {r * 0.32f, h * 0.42f},
-                                 {r * 0.4f, h * 0.45f},
-                                 {r * 0.38f, h * 0.5f},
-                                 {0, h * 0.5f}},
-                                16);
-    part_with(model, "Glass", glass, kind.colour, {}, 0.9f, 0.0f);
-    model_part(model, "Cork", dd::make_cylinder(r * 0.3f, h * 0.08f, 10), {0.62f, 0.45f, 0.28f, 1.0f},
-               {0, h * 0.52f, 0});
-  } else if (n == "Rusty Coin") {
-    // A disc with a raised rim and a boss in the middle.
-    const float r = s.x * 0.5f, t = s.y * 0.5f;
-    auto coin = dd::make_lathe({{0, -t},
-                                {r, -t},
-                                {r, t},
-                                {r * 0.85f, t},
-                                {r * 0.82f, t * 0.6f},
-                                {r * 0.4f, t * 0.6f},
-                                {r * 0.3f, t * 0.9f},
-                                {0, t * 0.9f}},
-                               20);
-    part_with(model, "Coin", coin, kind.colour, {}, 0.5f, 0.6f);
-  } else if (n == "Bone") {
-    // A shaft with two knobs at each end.
-    dd::MeshComposer c;
-    const float r = s.x * 0.5f, h = s.y;
-    c.add(*dd::make_cylinder(r * 0.45f, h * 0.75f, 10), glm::mat4(1.0f), kBone);
-    for (float y : {-1.0f, 1.0f})
-      for (float x : {-1.0f, 1.0f})
-        c.add(*dd::make_sphere(r * 0.62f, 10, 8), at({x * r * 0.42f, y * (h * 0.5f - r * 0.6f), 0}), kBone);
-    composed(model, "Bone", c);
-  } else if (n == "Clay Vase") {
-    // A vase turned on a lathe: foot, round belly, narrow neck, flared lip, and a painted band.
-    const float r = s.x * 0.5f, h = s.y;
-    auto vase = dd::make_lathe({{0, -h * 0.5f},
-                                {r * 0.45f, -h * 0.5f},
-                                {r * 0.5f, -h * 0.42f},
-                                {r * 0.85f, -h * 0.25f},
-                                {r, -h * 0.05f},
-                                {r * 0.85f, h * 0.15f},
-                                {r * 0.42f, h * 0.32f},
-                                {r * 0.4f, h * 0.42f},
-                                {r * 0.62f, h * 0.5f},
-                                {r * 0.5f, h * 0.5f},
-                                {r * 0.3f, h * 0.4f}},
-                               18);
-    model_part(model, "Pot", vase, kind.colour);
-    model_part(model, "Band", dd::make_torus(r * 0.97f, r * 0.06f, 18, 6), {0.25f, 0.14f, 0.08f, 1.0f},
-               {0, -h * 0.05f, 0});
-  } else if (n == "Skull") {
-    // Cranium, cheeks and jaw, with dark sockets and a nose hole facing -Z.
-    const float r = s.x * 0.5f;
-    dd::MeshComposer c;
-    c.add(*dd::make_sphere(r, 14, 10), at({0, r * 0.15f, r * 0.05f}, {}, {0.9f, 0.85f, 1.0f}), kBone);
-    c.add(*dd::make_cube({r * 1.1f, r * 0.55f, r * 0.9f}), at({0, -r * 0.45f, -r * 0.25f}), kBone);
-    const glm::vec4 dark{0.12f, 0.1f, 0.08f, 1.0f};
+  // A glass bottle turned on a lathe: base, body, shoulder, neck and lip.
+  const float r = s.x * 0.5f, h = s.y;
+  auto glass = dd::make_lathe({{0, -h * 0.5f},
+                               {r * 0.9f, -h * 0.5f},
+                               {r, -h * 0.45f},
+                               {r, h * 0.1f},
+                               {r * 0.45f, h * 0.28f},
+                               {r * 0.32f, h * 0.42f},
+                               {r * 0.4f, h * 0.45f},
+                               {r * 0.38f, h * 0.5f},
+                               {0, h * 0.5f}},
+                              16);
+  part_with(model, "Glass", glass, kind.colour, {}, 0.9f, 0.0f);
+  model_part(model, "Cork", dd::make_cylinder(r * 0.3f, h * 0.08f, 10), {0.62f, 0.45f, 0.28f, 1.0f},
+             {0, h * 0.52f, 0});
+}
+
+void rusty_coin_parts(dd::SceneObject* model, const ItemKind& kind) {
+  const glm::vec3 s = kind.size;
+  // A disc with a raised rim and a boss in the middle.
+  const float r = s.x * 0.5f, t = s.y * 0.5f;
+  auto coin = dd::make_lathe({{0, -t},
+                              {r, -t},
+                              {r, t},
+                              {r * 0.85f, t},
+                              {r * 0.82f, t * 0.6f},
+                              {r * 0.4f, t * 0.6f},
+                              {r * 0.3f, t * 0.9f},
+                              {0, t * 0.9f}},
+                             20);
+  part_with(model, "Coin", coin, kind.colour, {}, 0.5f, 0.6f);
+}
+
+void bone_parts(dd::SceneObject* model, const ItemKind& kind) {
+  const glm::vec3 s = kind.size;
+  // A shaft with two knobs at each end.
+  dd::MeshComposer c;
+  const float r = s.x * 0.5f, h = s.y;
+  c.add(*dd::make_cylinder(r * 0.45f, h * 0.75f, 10), glm::mat4(1.0f), kBone);
+  for (float y : {-1.0f, 1.0f})
     for (float x : {-1.0f, 1.0f})
-      c.add(*dd::make_sphere(r * 0.24f, 10, 8), at({x * r * 0.36f, 0.0f, -r * 0.72f}, {}, {1, 1, 0.5f}),
-            dark);
-    c.add(*dd::make_cone(r * 0.12f, r * 0.25f, 6), at({0, -r * 0.28f, -r * 0.72f}, {0, 0, 180}), dark);
-    for (int i = 0; i < 5; ++i)
-      c.add(*dd::make_cube({r * 0.14f, r * 0.14f, r * 0.06f}),
-            at({(static_cast<float>(i) - 2.0f) * r * 0.18f, -r * 0.62f, -r * 0.7f}),
-            {0.98f, 0.96f, 0.9f, 1.0f});
-    composed(model, "Skull", c);
-  } else if (n == "Silver Ring") {
-    const float r = s.x * 0.5f;
-    metal_part(model, "Band", dd::make_torus(r * 0.78f, r * 0.2f, 24, 8), kSilver);
-    part_with(model, "Gem", dd::make_cone(r * 0.3f, r * 0.4f, 8), {0.3f, 0.45f, 1.0f, 1.0f},
-              {r * 0.95f, r * 0.25f, 0}, 0.95f, 0.0f);
-  } else if (n == "Pocket Watch") {
-    const float r = s.x * 0.5f, t = s.y * 0.5f;
-    auto watch_case = dd::make_lathe({{0, -t},
-                                      {r * 0.8f, -t},
-                                      {r, -t * 0.4f},
-                                      {r, t * 0.4f},
-                                      {r * 0.85f, t},
-                                      {r * 0.8f, t * 0.8f},
-                                      {0, t * 0.8f}},
-                                     20);
-    metal_part(model, "Case", watch_case, kind.colour);
-    dd::MeshComposer face;
-    face.add(*dd::make_cylinder(r * 0.78f, 0.004f, 20), at({0, t * 0.82f, 0}), {0.97f, 0.95f, 0.88f, 1.0f});
-    const glm::vec4 ink{0.1f, 0.1f, 0.12f, 1.0f};
-    face.add(*dd::make_cube({r * 0.06f, 0.006f, r * 0.55f}), at({0, t * 0.85f, -r * 0.25f}), ink);
-    face.add(*dd::make_cube({r * 0.4f, 0.006f, r * 0.06f}), at({r * 0.18f, t * 0.85f, 0}), ink);
-    composed(model, "Face", face);
-    metal_part(model, "Crown", dd::make_cylinder(r * 0.12f, r * 0.2f, 8), kind.colour, {0, 0, -r * 1.08f})
-        ->object()
-        .transform()
-        .set_local_euler_angles({90, 0, 0});
-    metal_part(model, "Bow", dd::make_torus(r * 0.22f, r * 0.05f, 12, 6), kind.colour, {0, 0, -r * 1.3f});
-  } else if (n == "Gold Bar") {
-    // An ingot: a trapezoid pushed along its length.
-    const float w = s.z, h = s.y;
-    auto bar = dd::make_extrusion(
-        {{-w * 0.5f, -h * 0.5f}, {w * 0.5f, -h * 0.5f}, {w * 0.32f, h * 0.5f}, {-w * 0.32f, h * 0.5f}}, s.x);
-    metal_part(model, "Bar", bar, kind.colour)->object().transform().set_local_euler_angles({0, 90, 0});
-  } else if (n == "Treasure Chest") {
-    // A wooden box with a rounded lid, iron bands and a gold lock facing -Z.
-    const glm::vec3 b{s.x, s.y * 0.6f, s.z};
-    dd::MeshComposer wood;
-    wood.add(*dd::make_cube(b), at({0, -s.y * 0.2f, 0}), kind.colour);
-    wood.add(*dd::make_cylinder(s.z * 0.5f, s.x, 12), at({0, s.y * 0.1f, 0}, {0, 0, 90}, {1.0f, 1.0f, 0.8f}),
-             kind.colour * 1.15f);
-    composed(model, "Wood", wood);
-    dd::MeshComposer bands;
-    const glm::vec4 iron{0.3f, 0.3f, 0.32f, 1.0f};
-    for (float x : {-0.38f, 0.38f}) {
-      bands.add(*dd::make_cube({s.x * 0.06f, b.y * 1.02f, s.z * 1.03f}), at({x * s.x, -s.y * 0.2f, 0}), iron);
-      bands.add(*dd::make_torus(s.z * 0.5f, 0.012f, 16, 4), at({x * s.x, s.y * 0.1f, 0}, {0, 0, 90}), iron);
-    }
-    composed(model, "Bands", bands, true);
-    metal_part(model, "Lock", dd::make_cube({s.x * 0.12f, s.y * 0.18f, 0.04f}), kGold,
-               {0, s.y * 0.08f, -s.z * 0.5f - 0.02f});
-  } else if (n == "Jewelled Crown") {
-    // A band with points round it, a gem on each point and a ring of gems on the band.
-    const float r = s.x * 0.5f, h = s.y;
-    auto band = dd::make_lathe({{r * 0.92f, -h * 0.5f},
-                                {r, -h * 0.5f},
-                                {r, -h * 0.1f},
-                                {r * 0.92f, -h * 0.1f},
-                                {r * 0.92f, -h * 0.5f}},
-                               24);
-    dd::MeshComposer gold;
-    gold.add(*band, glm::mat4(1.0f), kind.colour);
-    dd::MeshComposer gems;
-    const glm::vec4 gem_colours[] = {
-        {0.9f, 0.1f, 0.15f, 1.0f}, {0.15f, 0.4f, 1.0f, 1.0f}, {0.1f, 0.8f, 0.3f, 1.0f}};
-    for (int i = 0; i < 8; ++i) {
-      float a = 2.0f * kPi * static_cast<float>(i) / 8.0f;
-      glm::vec3 d(std::cos(a), 0, std::sin(a));
-      gold.add(*dd::make_cone(r * 0.18f, h * 0.55f, 6), at(d * r * 0.96f + glm::vec3(0, h * 0.17f, 0)),
-               kind.colour);
-      gems.add(*dd::make_sphere(r * 0.07f, 8, 6), at(d * r * 0.96f + glm::vec3(0, h * 0.47f, 0)),
-               gem_colours[i % 3]);
-      gems.add(*dd::make_sphere(r * 0.06f, 8, 6), at(d * r * 1.0f + glm::vec3(0, -h * 0.3f, 0)),
-               gem_colours[(i + 1) % 3]);
-    }
-    composed(model, "Gold", gold, true);
-    part_with(model, "Gems", gems.build("Gems"), glm::vec4(1.0f), {}, 0.95f, 0.0f);
-  } else {
-    switch (kind.shape) {
-      case ItemShape::Cube:
-        model_part(model, "Body", dd::make_cube(s), kind.colour);
-        break;
-      case ItemShape::Sphere:
-        model_part(model, "Body", dd::make_sphere(0.5f * std::max({s.x, s.y, s.z})), kind.colour);
-        break;
-      case ItemShape::Cylinder:
-        model_part(model, "Body", dd::make_cylinder(0.5f * s.x, s.y), kind.colour);
-        break;
-      case ItemShape::Capsule:
-        model_part(model, "Body", dd::make_capsule(0.5f * s.x, s.y), kind.colour);
-        break;
-      case ItemShape::Cone:
-        model_part(model, "Body", dd::make_cone(0.5f * s.x, s.y), kind.colour);
-        break;
-    }
+      c.add(*dd::make_sphere(r * 0.62f, 10, 8), at({x * r * 0.42f, y * (h * 0.5f - r * 0.6f), 0}), kBone);
+  composed(model, "Bone", c);
+}
+
+void clay_vase_parts(dd::SceneObject* model, const ItemKind& kind) {
+  const glm::vec3 s = kind.size;
+  // A vase turned on a lathe: foot, round belly, narrow neck, flared lip, and a painted band.
+  const float r = s.x * 0.5f, h = s.y;
+  auto vase = dd::make_lathe({{0, -h * 0.5f},
+                              {r * 0.45f, -h * 0.5f},
+                              {r * 0.5f, -h * 0.42f},
+                              {r * 0.85f, -h * 0.25f},
+                              {r, -h * 0.05f},
+                              {r * 0.85f, h * 0.15f},
+                              {r * 0.42f, h * 0.32f},
+                              {r * 0.4f, h * 0.42f},
+                              {r * 0.62f, h * 0.5f},
+                              {r * 0.5f, h * 0.5f},
+                              {r * 0.3f, h * 0.4f}},
+                             18);
+  model_part(model, "Pot", vase, kind.colour);
+  model_part(model, "Band", dd::make_torus(r * 0.97f, r * 0.06f, 18, 6), {0.25f, 0.14f, 0.08f, 1.0f},
+             {0, -h * 0.05f, 0});
+}
+
+void skull_parts(dd::SceneObject* model, const ItemKind& kind) {
+  const glm::vec3 s = kind.size;
+  // Cranium, cheeks and jaw, with dark sockets and a nose hole facing -Z.
+  const float r = s.x * 0.5f;
+  dd::MeshComposer c;
+  c.add(*dd::make_sphere(r, 14, 10), at({0, r * 0.15f, r * 0.05f}, {}, {0.9f, 0.85f, 1.0f}), kBone);
+  c.add(*dd::make_cube({r * 1.1f, r * 0.55f, r * 0.9f}), at({0, -r * 0.45f, -r * 0.25f}), kBone);
+  const glm::vec4 dark{0.12f, 0.1f, 0.08f, 1.0f};
+  for (float x : {-1.0f, 1.0f})
+    c.add(*dd::make_sphere(r * 0.24f, 10, 8), at({x * r * 0.36f, 0.0f, -r * 0.72f}, {}, {1, 1, 0.5f}), dark);
+  c.add(*dd::make_cone(r * 0.12f, r * 0.25f, 6), at({0, -r * 0.28f, -r * 0.72f}, {0, 0, 180}), dark);
+  for (int i = 0; i < 5; ++i)
+    c.add(*dd::make_cube({r * 0.14f, r * 0.14f, r * 0.06f}),
+          at({(static_cast<float>(i) - 2.0f) * r * 0.18f, -r * 0.62f, -r * 0.7f}),
+          {0.98f, 0.96f, 0.9f, 1.0f});
+  composed(model, "Skull", c);
+}
+
+void silver_ring_parts(dd::SceneObject* model, const ItemKind& kind) {
+  const glm::vec3 s = kind.size;
+  const float r = s.x * 0.5f;
+  metal_part(model, "Band", dd::make_torus(r * 0.78f, r * 0.2f, 24, 8), kSilver);
+  part_with(model, "Gem", dd::make_cone(r * 0.3f, r * 0.4f, 8), {0.3f, 0.45f, 1.0f, 1.0f},
+            {r * 0.95f, r * 0.25f, 0}, 0.95f, 0.0f);
+}
+
+void pocket_watch_parts(dd::SceneObject* model, const ItemKind& kind) {
+  const glm::vec3 s = kind.size;
+  const float r = s.x * 0.5f, t = s.y * 0.5f;
+  auto watch_case = dd::make_lathe({{0, -t},
+                                    {r * 0.8f, -t},
+                                    {r, -t * 0.4f},
+                                    {r, t * 0.4f},
+                                    {r * 0.85f, t},
+                                    {r * 0.8f, t * 0.8f},
+                                    {0, t * 0.8f}},
+                                   20);
+  metal_part(model, "Case", watch_case, kind.colour);
+  dd::MeshComposer face;
+  face.add(*dd::make_cylinder(r * 0.78f, 0.004f, 20), at({0, t * 0.82f, 0}), {0.97f, 0.95f, 0.88f, 1.0f});
+  const glm::vec4 ink{0.1f, 0.1f, 0.12f, 1.0f};
+  face.add(*dd::make_cube({r * 0.06f, 0.006f, r * 0.55f}), at({0, t * 0.85f, -r * 0.25f}), ink);
+  face.add(*dd::make_cube({r * 0.4f, 0.006f, r * 0.06f}), at({r * 0.18f, t * 0.85f, 0}), ink);
+  composed(model, "Face", face);
+  metal_part(model, "Crown", dd::make_cylinder(r * 0.12f, r * 0.2f, 8), kind.colour, {0, 0, -r * 1.08f})
+      ->object()
+      .transform()
+      .set_local_euler_angles({90, 0, 0});
+  metal_part(model, "Bow", dd::make_torus(r * 0.22f, r * 0.05f, 12, 6), kind.colour, {0, 0, -r * 1.3f});
+}
+
+void gold_bar_parts(dd::SceneObject* model, const ItemKind& kind) {
+  const glm::vec3 s = kind.size;
+  // An ingot: a trapezoid pushed along its length.
+  const float w = s.z, h = s.y;
+  auto bar = dd::make_extrusion(
+      {{-w * 0.5f, -h * 0.5f}, {w * 0.5f, -h * 0.5f}, {w * 0.32f, h * 0.5f}, {-w * 0.32f, h * 0.5f}}, s.x);
+  metal_part(model, "Bar", bar, kind.colour)->object().transform().set_local_euler_angles({0, 90, 0});
+}
+
+void treasure_chest_parts(dd::SceneObject* model, const ItemKind& kind) {
+  const glm::vec3 s = kind.size;
+  // A wooden box with a rounded lid, iron bands and a gold lock facing -Z.
+  const glm::vec3 b{s.x, s.y * 0.6f, s.z};
+  dd::MeshComposer wood;
+  wood.add(*dd::make_cube(b), at({0, -s.y * 0.2f, 0}), kind.colour);
+  wood.add(*dd::make_cylinder(s.z * 0.5f, s.x, 12), at({0, s.y * 0.1f, 0}, {0, 0, 90}, {1.0f, 1.0f, 0.8f}),
+           kind.colour * 1.15f);
+  composed(model, "Wood", wood);
+  dd::MeshComposer bands;
+  const glm::vec4 iron{0.3f, 0.3f, 0.32f, 1.0f};
+  for (float x : {-0.38f, 0.38f}) {
+    bands.add(*dd::make_cube({s.x * 0.06f, b.y * 1.02f, s.z * 1.03f}), at({x * s.x, -s.y * 0.2f, 0}), iron);
+    bands.add(*dd::make_torus(s.z * 0.5f, 0.012f, 16, 4), at({x * s.x, s.y * 0.1f, 0}, {0, 0, 90}), iron);
   }
+  composed(model, "Bands", bands, true);
+  metal_part(model, "Lock", dd::make_cube({s.x * 0.12f, s.y * 0.18f, 0.04f}), kGold,
+             {0, s.y * 0.08f, -s.z * 0.5f - 0.02f});
+}
+
+void jewelled_crown_parts(dd::SceneObject* model, const ItemKind& kind) {
+  const glm::vec3 s = kind.size;
+  // A band with points round it, a gem on each point and a ring of gems on the band.
+  const float r = s.x * 0.5f, h = s.y;
+  auto band = dd::make_lathe({{r * 0.92f, -h * 0.5f},
+                              {r, -h * 0.5f},
+                              {r, -h * 0.1f},
+                              {r * 0.92f, -h * 0.1f},
+                              {r * 0.92f, -h * 0.5f}},
+                             24);
+  dd::MeshComposer gold;
+  gold.add(*band, glm::mat4(1.0f), kind.colour);
+  dd::MeshComposer gems;
+  const glm::vec4 gem_colours[] = {
+      {0.9f, 0.1f, 0.15f, 1.0f}, {0.15f, 0.4f, 1.0f, 1.0f}, {0.1f, 0.8f, 0.3f, 1.0f}};
+  for (int i = 0; i < 8; ++i) {
+    float a = 2.0f * kPi * static_cast<float>(i) / 8.0f;
+    glm::vec3 d(std::cos(a), 0, std::sin(a));
+    gold.add(*dd::make_cone(r * 0.18f, h * 0.55f, 6), at(d * r * 0.96f + glm::vec3(0, h * 0.17f, 0)),
+             kind.colour);
+    gems.add(*dd::make_sphere(r * 0.07f, 8, 6), at(d * r * 0.96f + glm::vec3(0, h * 0.47f, 0)),
+             gem_colours[i % 3]);
+    gems.add(*dd::make_sphere(r * 0.06f, 8, 6), at(d * r * 1.0f + glm::vec3(0, -h * 0.3f, 0)),
+             gem_colours[(i + 1) % 3]);
+  }
+  composed(model, "Gold", gold, true);
+  part_with(model, "Gems", gems.build("Gems"), glm::vec4(1.0f), {}, 0.95f, 0.0f);
+}
+// A kind without a model of its own keeps the plain shape its kind names.
+void plain_parts(dd::SceneObject* model, const ItemKind& kind) {
+  const glm::vec3 s = kind.size;
+  switch (kind.shape) {
+    case ItemShape::Cube:
+      model_part(model, "Body", dd::make_cube(s), kind.colour);
+      break;
+    case ItemShape::Sphere:
+      model_part(model, "Body", dd::make_sphere(0.5f * std::max({s.x, s.y, s.z})), kind.colour);
+      break;
+    case ItemShape::Cylinder:
+      model_part(model, "Body", dd::make_cylinder(0.5f * s.x, s.y), kind.colour);
+      break;
+    case ItemShape::Capsule:
+      model_part(model, "Body", dd::make_capsule(0.5f * s.x, s.y), kind.colour);
+      break;
+    case ItemShape::Cone:
+      model_part(model, "Body", dd::make_cone(0.5f * s.x, s.y), kind.colour);
+      break;
+  }
+}
+
+}  // namespace
+
+void add_item_parts(dd::SceneObject* model, const ItemKind& kind) {
+  using Builder = void (*)(dd::SceneObject*, const ItemKind&);
+  static const std::pair<std::string_view, Builder> kBuilders[] = {
+      {"Old Bottle", old_bottle_parts},
+      {"Rusty Coin", rusty_coin_parts},
+      {"Bone", bone_parts},
+      {"Clay Vase", clay_vase_parts},
+      {"Skull", skull_parts},
+      {"Silver Ring", silver_ring_parts},
+      {"Pocket Watch", pocket_watch_parts},
+      {"Gold Bar", gold_bar_parts},
+      {"Treasure Chest", treasure_chest_parts},
+      {"Jewelled Crown", jewelled_crown_parts},
+  };
+  for (const auto& [name, build] : kBuilders)
+    if (kind.name == name) return build(model, kind);
+  plain_parts(model, kind);
 }
 
 void add_tool_parts(dd::SceneObject* holder, int level) {

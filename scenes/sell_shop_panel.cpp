@@ -123,17 +123,42 @@ dd::AudioSource* effects_source(dd::SceneObject* o) {
   return o->create_child("Audio")->add_component<dd::AudioSource>();
 }
 
-}  // namespace
+// One list of the shop: a button per catalogue entry, with its frame, name, price and owned badge.
+dd::SceneObject* shop_entries(dd::SceneObject* list, Shop* shop, const std::string& name,
+                              const std::vector<ItemValues>& catalogue, bool shovels) {
+  dd::SceneObject* c = rect(list, name, {{0, 0}, {0, 0}, {240, 0}});
+  c->add_component<dd::LayoutGroup>()->spacing = 6.0f;
+  for (const ItemValues& v : catalogue) {
+    dd::Button* b = button(c, (shovels ? "Shovel" : "Bag") + std::to_string(v.Id), "",
+                           {{0, 0}, {0, 0}, {224, 92}}, nullptr, dd::Key::Unknown, kRowColour);
+    dd::SceneObject* e = &b->object();
+    auto* item = e->add_component<ShopItem>();
+    item->_manager = shop;
+    item->Data = v;
+    item->isDefaultUnlocked = v.Id == 1;
+    item->Display_template = shovels ? shovel_model(v) : bag_model(v);
+    dd::Image* frame =
+        image(e, "Frame", {{0.5f, 0.5f}, {0, 0}, {224, 92}}, glm::vec4(1.0f, 0.85f, 0.3f, 0.3f));
+    frame->raycast_target = false;
+    frame->object().set_active(false);
+    item->Outline_obj = &frame->object();
+    label(e, "Name", v.ItemName, at(112, 24, 210, 34), 22.0f)->bold = true;
+    dd::Image* price =
+        image(e, "PriceBadge", at(112, 64, 120, 32), glm::vec4(0.1f, 0.08f, 0.05f, 0.9f), "RoundedRect");
+    price->raycast_target = false;
+    item->Price_obj = &price->object();
+    item->PriceTxt = label(&price->object(), "PriceTxt", std::to_string(v.Price),
+                           {{0.5f, 0.5f}, {0, 0}, {120, 32}}, 22.0f);
+    item->PriceTxt->color = kSelectedColour;
+    dd::Label* owned = label(e, "OwnedBadge", "OWNED", at(112, 64, 120, 32), 20.0f);
+    owned->color = kGreen;
+    item->UnlockObj = &owned->object();
+  }
+  return c;
+}
 
-SellShopPanel build_sell_shop_panel(dd::SceneObject* canvas, const SellShopRefs& refs) {
-  dd::Engine& engine = canvas->engine();
-  auto& clips = dd::ClipLibrary::of(engine);
-  dd::SceneObject* root =
-      panel(canvas, ui_path::ui_name(ui_path::kSellShop), glm::vec4(0.03f, 0.03f, 0.03f, 0.6f));
-
-  // The top strip stays clear for the coin counter and the top banner, the right edge for the pause
-  // button and the bottom-left corner for the medium banner shown while the panel is open.
-  // ---- the sell list ----
+// The sell list: headings over their columns, the scrolling rows, the total and SELL ALL.
+SellMenu* build_sell_area(dd::SceneObject* root, const SellShopRefs& refs, dd::ClipLibrary& clips) {
   dd::SceneObject* area = rect(root, "Sell", at(330, 280, 580, 350));
   area->add_component<dd::Image>()->color = kAreaColour;
   label(area, "Heading", "SELL YOUR FINDS", at(290, 22, 540, 36), 28.0f)->bold = true;
@@ -173,7 +198,11 @@ SellShopPanel build_sell_shop_panel(dd::SceneObject* canvas, const SellShopRefs&
       },
       dd::Key::Unknown, kGreen);
 
-  // ---- the shop ----
+  return sell;
+}
+
+// The shop: the two tabs, free coins, the list, the 3D preview and the buy and equip buttons.
+Shop* build_shop_area(dd::SceneObject* root, const SellShopRefs& refs, dd::ClipLibrary& clips) {
   // It ends above the close button.
   dd::SceneObject* shop_area = rect(root, "Shop", at(960, 365, 620, 520));
   shop_area->add_component<dd::Image>()->color = kAreaColour;
@@ -206,39 +235,8 @@ SellShopPanel build_sell_shop_panel(dd::SceneObject* canvas, const SellShopRefs&
   auto* list_scroll = list->add_component<dd::ScrollView>();
   shop->_scroll = list_scroll;
 
-  auto entries = [&](const std::string& name, const std::vector<ItemValues>& catalogue, bool shovels) {
-    dd::SceneObject* c = rect(list, name, {{0, 0}, {0, 0}, {240, 0}});
-    c->add_component<dd::LayoutGroup>()->spacing = 6.0f;
-    for (const ItemValues& v : catalogue) {
-      dd::Button* b = button(c, (shovels ? "Shovel" : "Bag") + std::to_string(v.Id), "",
-                             {{0, 0}, {0, 0}, {224, 92}}, nullptr, dd::Key::Unknown, kRowColour);
-      dd::SceneObject* e = &b->object();
-      auto* item = e->add_component<ShopItem>();
-      item->_manager = shop;
-      item->Data = v;
-      item->isDefaultUnlocked = v.Id == 1;
-      item->Display_template = shovels ? shovel_model(v) : bag_model(v);
-      dd::Image* frame =
-          image(e, "Frame", {{0.5f, 0.5f}, {0, 0}, {224, 92}}, glm::vec4(1.0f, 0.85f, 0.3f, 0.3f));
-      frame->raycast_target = false;
-      frame->object().set_active(false);
-      item->Outline_obj = &frame->object();
-      label(e, "Name", v.ItemName, at(112, 24, 210, 34), 22.0f)->bold = true;
-      dd::Image* price =
-          image(e, "PriceBadge", at(112, 64, 120, 32), glm::vec4(0.1f, 0.08f, 0.05f, 0.9f), "RoundedRect");
-      price->raycast_target = false;
-      item->Price_obj = &price->object();
-      item->PriceTxt = label(&price->object(), "PriceTxt", std::to_string(v.Price),
-                             {{0.5f, 0.5f}, {0, 0}, {120, 32}}, 22.0f);
-      item->PriceTxt->color = kSelectedColour;
-      dd::Label* owned = label(e, "OwnedBadge", "OWNED", at(112, 64, 120, 32), 20.0f);
-      owned->color = kGreen;
-      item->UnlockObj = &owned->object();
-    }
-    return c;
-  };
-  shop->ShovelContent = entries("Shovels", shovel_catalogue(), true);
-  shop->BagContent = entries("Bags", bag_catalogue(), false);
+  shop->ShovelContent = shop_entries(list, shop, "Shovels", shovel_catalogue(), true);
+  shop->BagContent = shop_entries(list, shop, "Bags", bag_catalogue(), false);
   shop->BagContent->set_active(false);
   list_scroll->set_content(shop->ShovelContent.get());
 
@@ -268,7 +266,23 @@ SellShopPanel build_sell_shop_panel(dd::SceneObject* canvas, const SellShopRefs&
   shop->_shovelEng = refs.shovel;
   shop->_bagCap = refs.detect;
 
-  // ---- closing ----
+  return shop;
+}
+
+}  // namespace
+
+SellShopPanel build_sell_shop_panel(dd::SceneObject* canvas, const SellShopRefs& refs) {
+  dd::Engine& engine = canvas->engine();
+  auto& clips = dd::ClipLibrary::of(engine);
+  dd::SceneObject* root =
+      panel(canvas, ui_path::ui_name(ui_path::kSellShop), glm::vec4(0.03f, 0.03f, 0.03f, 0.6f));
+
+  // The top strip stays clear for the coin counter and the top banner, the right edge for the pause
+  // button and the bottom-left corner for the medium banner shown while the panel is open.
+  SellMenu* sell = build_sell_area(root, refs, clips);
+  Shop* shop = build_shop_area(root, refs, clips);
+
+  // Closing goes through the shovel, which swaps the banners back and shows an interstitial.
   dd::Ref<ShowelParticle> shovel_ref(refs.shovel);
   button(root, "Close", "CLOSE", at(1105, 655, 180, 44), [shovel_ref] {
     if (shovel_ref) shovel_ref->SellShopPanel(false);
