@@ -30,7 +30,6 @@
 #include "platform/input/key_bindings.hpp"
 #include "platform/options/options.hpp"
 #include "platform/prefs/preference_store.hpp"
-#include "platform/ui/ui_tree.hpp"
 #include "platform/ui/view_3d.hpp"
 
 namespace dd::client {
@@ -117,7 +116,7 @@ class InputFeed {
       case SDL_FINGERDOWN:
       case SDL_FINGERMOTION:
       case SDL_FINGERUP:
-        if (touch_) finger(e);
+        if (touch_) finger(e, ui_took);
         break;
       case SDL_MOUSEMOTION:
         // With touch controls a finger's mouse events are only for the UI (its clicks).
@@ -221,18 +220,16 @@ class InputFeed {
   float stick_radius() const { return touch_controls_.radius(); }
 
  private:
-  // A finger: on a button it is the UI's (SDL turns the first finger into mouse clicks as well),
-  // elsewhere the stick's or the look's.
-  void finger(const SDL_Event& e) {
+  // A finger: on a button, a banner or an ad it is the UI's (`ui_took`; the UI routes every finger
+  // itself), elsewhere the stick's or the look's while the game has the view.
+  void finger(const SDL_Event& e, bool ui_took) {
     const Screen& screen = Screen::of(engine_);
     const glm::vec2 at(e.tfinger.x * static_cast<float>(screen.width),
                        e.tfinger.y * static_cast<float>(screen.height));
     touch_controls_.set_radius(0.09f * static_cast<float>(std::min(screen.width, screen.height)));
     if (e.type == SDL_FINGERDOWN) {
-      const bool overlay = LocalAdNetwork::of(engine_).overlay().has_value();
-      touch_controls_.down(
-          static_cast<int64_t>(e.tfinger.fingerId), at, static_cast<float>(screen.width),
-          overlay || pick_ui(engine_, at) != nullptr || input_.cursor_lock != CursorLock::Locked);
+      touch_controls_.down(static_cast<int64_t>(e.tfinger.fingerId), at, static_cast<float>(screen.width),
+                           ui_took || input_.cursor_lock != CursorLock::Locked);
     } else if (e.type == SDL_FINGERMOTION) {
       touch_controls_.motion(static_cast<int64_t>(e.tfinger.fingerId), at);
     } else {
@@ -309,6 +306,11 @@ struct WindowRun {
     SDL_GL_GetDrawableSize(w->window, &dw, &dh);
     screen.width = std::max(1, dw);
     screen.height = std::max(1, dh);
+    // Points are window units: CSS pixels in a browser, whose drawable follows the device-pixel ratio.
+    int ww = 0, wh = 0;
+    SDL_GetWindowSize(w->window, &ww, &wh);
+    screen.pixels_per_point = ww > 0 ? static_cast<float>(screen.width) / static_cast<float>(ww) : 1.0f;
+    screen.touch = o.touch;
   }
 
   // One frame; false when the run is over.

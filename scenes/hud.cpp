@@ -24,31 +24,48 @@
 namespace scenes {
 
 using namespace ui_path;
+using dd::UiForm;
+
+// On a tall screen the top banner spans about the whole width and the bottom one too, so the HUD
+// stacks down the left from under the top banner and keeps its buttons above the bottom one; on a
+// wide screen laid out for fingers the buttons grow to a fingertip (60 units, 45 points or more).
+constexpr float kTallTop = 92.0f;      // below the top banner's 82 units at most
+constexpr float kTallBottom = -92.0f;  // above the bottom banner
 
 EnergyHud build_energy_hud(dd::SceneObject* ui, ShowelParticle* shovel) {
   dd::Ref<ShowelParticle> s(shovel);
   EnergyHud h;
-  label(ui, "Energy Label", "ENERGY", {{0.0f, 0.0f}, {90, 26}, {160, 30}}, 22.0f, dd::TextAlign::Left);
+  place_for(
+      label(ui, "Energy Label", "ENERGY", {{0.0f, 0.0f}, {90, 26}, {160, 30}}, 22.0f, dd::TextAlign::Left),
+      UiForm::Tall, {{0.0f, 0.0f}, {12, kTallTop + 68}, {160, 30}});
   h.energy = slider(ui, ui_name(kEnergy), {{0.0f, 0.0f}, {180, 58}, {320, 26}}, 0.0f, 100.0f, 100.0f);
+  place_for(h.energy, UiForm::Tall, {{0.0f, 0.0f}, {12, kTallTop + 100}, {320, 26}});
   h.energy->interactable = false;
   h.energy->show_handle = false;
   h.energy->fill_color = {0.95f, 0.75f, 0.15f, 1.0f};
   h.text = label(ui, ui_name(kEnergyTxt), "100 / 100", {{0.0f, 0.0f}, {180, 58}, {320, 26}}, 20.0f);
+  place_for(h.text, UiForm::Tall, {{0.0f, 0.0f}, {12, kTallTop + 100}, {320, 26}});
   h.text->color = {0.16f, 0.1f, 0.02f, 1.0f};  // dark on the yellow fill, which white is not readable on
   h.text->bold = true;
   h.info = label(ui, "EnergyInfo", "Out of energy! Refill at the pump or press R (10 coins).",
                  {{0.5f, 0.3f}, {0, 0}, {900, 40}}, 28.0f);
   h.info->color = {1.0f, 0.5f, 0.4f, 1.0f};
   h.info->object().set_active(false);
-  button(
+  place_for(h.info, UiForm::Tall, {{0.5f, 0.3f}, {0, 0}, {440, 70}});
+  dd::Button* refill = button(
       ui, "RefillBtn", "+ ENERGY 10c", {{0.0f, 0.0f}, {100, 100}, {160, 40}},
       [s] {
         if (s) s->FillEnergy();
       },
       dd::Key::R);
-  button(ui, ui_name(kRefillAdBtn), "+ ENERGY (AD)", {{0.0f, 0.0f}, {270, 100}, {160, 40}}, [s] {
-    if (s) s->FillEnergyAd();
-  });
+  place_for(refill, UiForm::WideTouch, {{0.0f, 0.0f}, {100, 94}, {160, 60}});
+  place_for(refill, UiForm::Tall, {{0.0f, 0.0f}, {12, kTallTop + 134}, {160, 60}});
+  dd::Button* refill_ad =
+      button(ui, ui_name(kRefillAdBtn), "+ ENERGY (AD)", {{0.0f, 0.0f}, {270, 100}, {160, 40}}, [s] {
+        if (s) s->FillEnergyAd();
+      });
+  place_for(refill_ad, UiForm::WideTouch, {{0.0f, 0.0f}, {270, 94}, {160, 60}});
+  place_for(refill_ad, UiForm::Tall, {{0.0f, 0.0f}, {180, kTallTop + 134}, {160, 60}});
   shovel->Energy = h.energy;
   shovel->EnergyTxt = h.text;
   shovel->EnergyInfo = h.info;
@@ -57,12 +74,19 @@ EnergyHud build_energy_hud(dd::SceneObject* ui, ShowelParticle* shovel) {
 
 BagHud build_bag_hud(dd::SceneObject* ui, ItemDetect* detect) {
   BagHud h;
-  label(ui, "Bag Label", "BAG", {{0.0f, 0.0f}, {90, 140}, {160, 30}}, 22.0f, dd::TextAlign::Left);
+  dd::Label* heading =
+      label(ui, "Bag Label", "BAG", {{0.0f, 0.0f}, {90, 140}, {160, 30}}, 22.0f, dd::TextAlign::Left);
+  place_for(heading, UiForm::WideTouch, {{0.0f, 0.0f}, {90, 158}, {160, 30}});
+  place_for(heading, UiForm::Tall, {{0.0f, 0.0f}, {12, kTallTop + 202}, {160, 30}});
   h.bar = slider(ui, "BagBar", {{0.0f, 0.0f}, {180, 170}, {320, 22}}, 0.0f, 5.0f, 0.0f);
+  place_for(h.bar, UiForm::WideTouch, {{0.0f, 0.0f}, {180, 190}, {320, 22}});
+  place_for(h.bar, UiForm::Tall, {{0.0f, 0.0f}, {12, kTallTop + 234}, {320, 22}});
   h.bar->interactable = false;
   h.bar->show_handle = false;
   h.bar->fill_color = {0.45f, 0.8f, 0.4f, 1.0f};
   h.info = label(ui, ui_name(kBagInfo), "0 / 5", {{0.0f, 0.0f}, {180, 170}, {320, 22}}, 18.0f);
+  place_for(h.info, UiForm::WideTouch, {{0.0f, 0.0f}, {180, 190}, {320, 22}});
+  place_for(h.info, UiForm::Tall, {{0.0f, 0.0f}, {12, kTallTop + 234}, {320, 22}});
   detect->BagBar = h.bar;
   detect->BagInfo = h.info;
   return h;
@@ -71,6 +95,7 @@ BagHud build_bag_hud(dd::SceneObject* ui, ItemDetect* detect) {
 dd::SceneObject* coin_counter(dd::SceneObject* ui) {
   dd::SceneObject* c = rect(ui, "Coins", {{1.0f, 0.0f}, {-130, 40}, {220, 54}});
   c->add_component<dd::Image>()->color = glm::vec4(0.0f, 0.0f, 0.0f, 0.45f);
+  place_for(c, UiForm::Tall, {{0.0f, 0.0f}, {12, kTallTop}, {220, 54}});
   label(c, "Number",
         std::to_string(Pref::get(dd::PreferenceStore::of(ui->scene().engine()), Pref::CoinCounter)),
         {{0.5f, 0.5f}, {22, 0}, {160, 50}}, 32.0f, dd::TextAlign::Right)
@@ -82,13 +107,16 @@ dd::SceneObject* coin_counter(dd::SceneObject* ui) {
 
 dd::SceneObject* build_dig_mode(dd::SceneObject* ui, ShowelParticle* shovel) {
   dd::Ref<ShowelParticle> s(shovel);
-  button(
+  dd::Button* dig = button(
       ui, "DigBtn", "DIG (F)", {{1.0f, 1.0f}, {-110, -60}, {180, 70}},
       [s] {
         if (s) s->ToggleDig();
       },
       dd::Key::F);
-  dd::SceneObject* dig_on = rect(ui, ui_name(kDigOn), {{1.0f, 1.0f}, {-110, -115}, {180, 30}});
+  place_for(dig, UiForm::Tall, {{1.0f, 1.0f}, {-12, kTallBottom}, {180, 80}});
+  // The badge sits right over the button.
+  dd::SceneObject* dig_on = rect(ui, ui_name(kDigOn), {{1.0f, 1.0f}, {-110, -136}, {180, 30}});
+  place_for(dig_on, UiForm::Tall, {{1.0f, 1.0f}, {-12, kTallBottom - 86}, {180, 30}});
   dig_on->add_component<dd::Image>()->color = glm::vec4(0.2f, 0.7f, 0.25f, 0.85f);
   label(dig_on, "Text", "DIG MODE ON", {{0.5f, 0.5f}, {0, 0}, {180, 30}}, 18.0f)->bold = true;
   dig_on->set_active(false);
@@ -99,16 +127,22 @@ dd::SceneObject* build_dig_mode(dd::SceneObject* ui, ShowelParticle* shovel) {
 DetectorHud build_detector_hud(dd::SceneObject* ui, ItemDetect* detect) {
   dd::Engine& e = ui->scene().engine();
   DetectorHud h;
-  h.name = label(ui, "ItemName", "", {{0.5f, 0.58f}, {0, 0}, {600, 40}}, 30.0f);
+  h.name = label(ui, "ItemName", "", {{0.5f, 0.58f}, {0, 0}, {500, 40}}, 30.0f);
   h.name->bold = true;
   h.name->object().set_active(false);
+  place_for(h.name, UiForm::WideTouch, {{0.5f, 0.62f}, {0, 0}, {340, 40}});
+  place_for(h.name, UiForm::Tall, {{0.5f, 0.55f}, {0, 0}, {440, 40}});
   dd::Button* grab = button(ui, ui_name(kGrabButton), "GRAB (E)", {{0.5f, 0.66f}, {0, 0}, {200, 56}},
                             [&e] { dd::Input::of(e).press_button("Interact"); });
+  place_for(grab, UiForm::WideTouch, {{0.5f, 0.76f}, {0, 0}, {220, 64}});
+  place_for(grab, UiForm::Tall, {{0.5f, 0.62f}, {0, 0}, {220, 64}});
   grab->object().set_active(false);
   h.grab_button = &grab->object();
   h.inform = label(ui, "Inform", ItemDetect::kBagFullText, {{0.5f, 0.74f}, {0, 0}, {900, 40}}, 26.0f);
   h.inform->color = {1.0f, 0.5f, 0.4f, 1.0f};
   h.inform->object().set_active(false);
+  place_for(h.inform, UiForm::WideTouch, {{0.5f, 0.9f}, {0, 0}, {900, 40}});
+  place_for(h.inform, UiForm::Tall, {{0.5f, 0.3f}, {0, 0}, {440, 70}});
   detect->GrabButton = h.grab_button;
   detect->Name_Display = h.name;
   detect->Inform = h.inform;
@@ -132,6 +166,7 @@ void build_dig_feedback(dd::SceneObject* ui, const Player& p, dd::Image* crossha
   got->bold = true;
   got->color = {1.0f, 0.9f, 0.45f, 1.0f};
   got->object().set_active(false);
+  place_for(got, UiForm::Tall, {{0.5f, 0.45f}, {0, 0}, {440, 40}});
   p.detect->Collected = got->object().add_component<dd::Toast>();
 }
 
@@ -145,8 +180,11 @@ void build_hint(dd::SceneObject* ui, DigItemManager* registry) {
         if (r) r->ViewItems();
       },
       dd::Key::H);
-  // Under the top banner, between the energy and the coins.
+  place_for(hint, UiForm::WideTouch, {{1.0f, 1.0f}, {-140, -256}, {240, 64}});
+  place_for(hint, UiForm::Tall, {{0.0f, 1.0f}, {12, kTallBottom - 72}, {240, 64}});
+  // Under the top banner, between the energy and the coins; on a tall screen under the bag.
   dd::SceneObject* timer = rect(ui, ui_name(kHintTimer), {{0.5f, 0.0f}, {0, 86}, {300, 40}});
+  place_for(timer, UiForm::Tall, {{0.0f, 0.0f}, {12, kTallTop + 266}, {300, 40}});
   timer->add_component<dd::Image>()->color = glm::vec4(0.0f, 0.0f, 0.0f, 0.5f);
   dd::Label* timer_txt = label(timer, "TimerTxt", "", {{0.5f, 0.5f}, {0, 0}, {300, 40}}, 24.0f);
   timer->set_active(false);
@@ -157,7 +195,7 @@ void build_hint(dd::SceneObject* ui, DigItemManager* registry) {
 
 // The pause button toggles: Escape opens the pause panel and closes whichever panel is open.
 void pause_button(dd::SceneObject* ui, Settings* settings) {
-  button(
+  dd::Button* pause = button(
       ui, ui_name(kPauseBtn), "II", {{1.0f, 0.0f}, {-40, 100}, {56, 56}},
       [set = dd::Ref<Settings>(settings)] {
         if (!set) return;
@@ -167,16 +205,20 @@ void pause_button(dd::SceneObject* ui, Settings* settings) {
           set->OpenPanel(0);
       },
       dd::Key::Escape);
+  place_for(pause, UiForm::WideTouch, {{1.0f, 0.0f}, {-40, 100}, {64, 64}});
+  place_for(pause, UiForm::Tall, {{1.0f, 0.0f}, {-12, kTallTop}, {64, 64}});
 }
 
 // Opens and closes the sell-and-shop panel (Tab).
 void shop_button(dd::SceneObject* ui, ShowelParticle* shovel, dd::SceneObject* sell_shop) {
-  button(
+  dd::Button* shop = button(
       ui, "ShopBtn", "SELL & SHOP (TAB)", {{1.0f, 1.0f}, {-140, -182}, {240, 56}},
       [s = dd::Ref<ShowelParticle>(shovel), panel = dd::Ref<dd::SceneObject>(sell_shop)] {
         if (s && panel) s->SellShopPanel(!panel->active_self());
       },
       dd::Key::Tab);
+  place_for(shop, UiForm::WideTouch, {{1.0f, 1.0f}, {-140, -182}, {240, 64}});
+  place_for(shop, UiForm::Tall, {{0.0f, 1.0f}, {12, kTallBottom}, {240, 64}});
 }
 
 }  // namespace

@@ -78,6 +78,13 @@ dd::Slider* slider(dd::SceneObject* parent, const std::string& name, const Place
   return s;
 }
 
+dd::SceneObject* place_for(dd::SceneObject* o, dd::UiForm form, const Place& p) {
+  auto* placement = o->get_component<dd::UiPlacement>();
+  if (!placement) placement = o->add_component<dd::UiPlacement>();
+  placement->set(form, {p.anchor, p.offset, p.size});
+  return o;
+}
+
 dd::Image* bar(dd::SceneObject* parent, const std::string& name, const Place& p, glm::vec4 colour,
                float fill) {
   dd::SceneObject* back = rect(parent, name, p);

@@ -13,6 +13,7 @@
 #include "platform/ui/image.hpp"
 #include "platform/ui/label.hpp"
 #include "platform/ui/slider.hpp"
+#include "platform/ui/ui_placement.hpp"
 #include "platform/ui/ui_rect.hpp"
 
 namespace scenes {
@@ -44,6 +45,14 @@ dd::Button* button(dd::SceneObject* parent, const std::string& name, const std::
                    glm::vec4 colour = kButtonColour);
 dd::Slider* slider(dd::SceneObject* parent, const std::string& name, const Place& p, float min = 0.0f,
                    float max = 1.0f, float value = 1.0f);
+// Where `o` goes on a tall screen or a wide one laid out for fingers (see UiPlacement); returns `o`.
+dd::SceneObject* place_for(dd::SceneObject* o, dd::UiForm form, const Place& p);
+template <class C>
+C* place_for(C* c, dd::UiForm form, const Place& p) {
+  place_for(&c->object(), form, p);
+  return c;
+}
+
 // A horizontally filled bar over a dark background; returns the fill image.
 dd::Image* bar(dd::SceneObject* parent, const std::string& name, const Place& p, glm::vec4 colour,
                float fill);

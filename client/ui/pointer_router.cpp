@@ -70,31 +70,32 @@ bool PointerRouter::pointer_routed() const {
 bool PointerRouter::route(const SDL_Event& e) {
   if (!pointer_routed()) {
     cancel();
+    pointer_finger_.reset();
+    taps_.clear();
     return false;
   }
   switch (e.type) {
-    case SDL_MOUSEBUTTONDOWN: {
-      glm::vec2 px = to_pixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-      if (e.button.button == SDL_BUTTON_LEFT) return press(px) || modal_;
-      last_pointer_ = px;
-      return modal_ || hit_at(px).kind != PointerTarget::None;
-    }
+    case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       glm::vec2 px = to_pixels(static_cast<float>(e.button.x), static_cast<float>(e.button.y));
-      if (e.button.button == SDL_BUTTON_LEFT) return release(px) || modal_;
+      if (e.button.which == SDL_TOUCH_MOUSEID) return modal_ || hit_at(px).kind != PointerTarget::None;
+      if (e.button.button == SDL_BUTTON_LEFT)
+        return (e.type == SDL_MOUSEBUTTONDOWN ? press(px) : release(px)) || modal_;
+      if (e.type == SDL_MOUSEBUTTONDOWN) last_pointer_ = px;
       return modal_ || hit_at(px).kind != PointerTarget::None;
     }
-    case SDL_MOUSEMOTION:
-      return move(to_pixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y))) || modal_;
+    case SDL_MOUSEMOTION: {
+      glm::vec2 px = to_pixels(static_cast<float>(e.motion.x), static_cast<float>(e.motion.y));
+      if (e.motion.which == SDL_TOUCH_MOUSEID)
+        return modal_ || busy() || hit_at(px).kind != PointerTarget::None;
+      return move(px) || modal_;
+    }
     case SDL_MOUSEWHEEL:
       return wheel(e.wheel) || modal_;
     case SDL_FINGERDOWN:
     case SDL_FINGERUP:
-    case SDL_FINGERMOTION: {
-      // SDL turns touches into mouse events too, which do the clicking; here only the claim.
-      glm::vec2 px = glm::vec2(e.tfinger.x, e.tfinger.y) * screen();
-      return modal_ || pressed_.kind != PointerTarget::None || hit_at(px).kind != PointerTarget::None;
-    }
+    case SDL_FINGERMOTION:
+      return finger(e.tfinger, e.type) || modal_;
     default:
       return false;
   }
@@ -177,6 +178,38 @@ void PointerRouter::activate(const PointerHit& hit) {
     case PointerTarget::None:
       break;
   }
+}
+
+bool PointerRouter::finger(const SDL_TouchFingerEvent& f, Uint32 type) {
+  const glm::vec2 px = glm::vec2(f.x, f.y) * screen();
+  const bool pointer = pointer_finger_ == f.fingerId;
+  if (type == SDL_FINGERDOWN) {
+    if (!pointer_finger_ && !busy()) {
+      pointer_finger_ = f.fingerId;
+      return press(px);
+    }
+    PointerHit hit = hit_at(px);
+    const bool took = hit.kind != PointerTarget::None;
+    taps_[f.fingerId] = std::move(hit);
+    return took;
+  }
+  if (type == SDL_FINGERMOTION) {
+    if (pointer) return move(px);
+    auto it = taps_.find(f.fingerId);
+    return it != taps_.end() ? it->second.kind != PointerTarget::None
+                             : hit_at(px).kind != PointerTarget::None;
+  }
+  if (pointer) {
+    pointer_finger_.reset();
+    return release(px);
+  }
+  auto it = taps_.find(f.fingerId);
+  if (it == taps_.end()) return hit_at(px).kind != PointerTarget::None;
+  PointerHit was = std::move(it->second);
+  taps_.erase(it);
+  // Like a click: it lands when the finger lifts over what it came down on.
+  if (was.kind != PointerTarget::None && was.same(hit_at(px))) activate(was);
+  return was.kind != PointerTarget::None;
 }
 
 bool PointerRouter::wheel(const SDL_MouseWheelEvent& w) {

@@ -3,10 +3,15 @@
 // click while it is up (modal); otherwise banners (topmost first), then the canvas widget under the
 // pointer. A click lands on release over what the press hit; a press on a slider drags it; a press in
 // a scroll view that moves past a small slop becomes a scroll instead of a click. With the cursor
-// locked for looking around, the pointer means nothing on screen. Owned by UiLayer; main thread only.
+// locked for looking around, the pointer means nothing on screen. Fingers are routed here themselves
+// (SDL turns only one finger into mouse events, and those are ignored): the first finger down is the
+// pointer, with its drags and scrolls; any other finger down meanwhile taps, so a thumb holding the
+// stick leaves the other free for DIG. Owned by UiLayer; main thread only.
 #include <SDL.h>
 
+#include <map>
 #include <memory>
+#include <optional>
 #include <utility>
 
 #include <glm/glm.hpp>
@@ -66,6 +71,7 @@ class PointerRouter {
   bool move(const glm::vec2& px);
   bool release(const glm::vec2& px);
   bool wheel(const SDL_MouseWheelEvent& w);
+  bool finger(const SDL_TouchFingerEvent& f, Uint32 type);
   void activate(const PointerHit& hit);
   void cancel();
 
@@ -79,6 +85,8 @@ class PointerRouter {
   Ref<ScrollView> scroll_candidate_;
   bool scrolling_ = false;
   bool ad_closed_ = false;
+  std::optional<SDL_FingerID> pointer_finger_;  // the finger acting as the pointer
+  std::map<SDL_FingerID, PointerHit> taps_;     // the other fingers down, by what they landed on
 };
 
 }  // namespace dd::client

@@ -16,7 +16,9 @@ float Canvas::scale_factor() const {
   float m = std::clamp(match_width_or_height, 0.0f, 1.0f);
   float lw = std::log2(screen.x / reference_resolution.x);
   float lh = std::log2(screen.y / reference_resolution.y);
-  return std::exp2(lw + (lh - lw) * m);
+  const float fit = std::exp2(lw + (lh - lw) * m);
+  const Screen& s = Screen::of(engine());
+  return s.touch ? std::max(fit, touch_points_per_unit * std::max(s.pixels_per_point, 0.01f)) : fit;
 }
 
 glm::vec2 Canvas::screen_size() const {

@@ -18,6 +18,9 @@ class Canvas : public Component {
   // 0 matches the width, 1 the height; values between blend them logarithmically.
   float match_width_or_height = 0.5f;
   int sort_order = 0;  // canvases draw in increasing order
+  // On a screen laid out for fingers the canvas never shrinks below this many points per unit, so a
+  // 60-unit button stays at least 45 points, a fingertip, on the smallest phone.
+  float touch_points_per_unit = 0.75f;
 
   // Screen pixels per canvas unit.
   float scale_factor() const;

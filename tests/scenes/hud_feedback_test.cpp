@@ -21,6 +21,7 @@
 #include "platform/ui/image.hpp"
 #include "platform/ui/label.hpp"
 #include "platform/ui/slider.hpp"
+#include "platform/ui/ui_placement.hpp"
 #include "platform/ui/ui_rect.hpp"
 #include "platform/ui/ui_tree.hpp"
 #include "scenes/build_list.hpp"
@@ -93,8 +94,12 @@ bool text_on_its_own_bar(const Box& a, const Box& b) {
          (b.text_only && a.holds_text && inside(b.r, a.r));
 }
 
-std::vector<std::string> overlaps(const std::vector<Box>& boxes) {
+// Overlapping pairs, and elements reaching off a screen of `screen` pixels. Banners sit where the ads
+// put them, so two banners are not a pair of ours.
+std::vector<std::string> overlaps(const std::vector<Box>& boxes, glm::vec2 screen) {
   std::vector<std::string> out;
+  for (const Box& b : boxes)
+    if (!inside(b.r, {0, 0, screen.x, screen.y})) out.push_back(b.name + " off screen");
   auto across = [](float a0, float a1, float b0, float b1) {
     return std::min(a1, b1) - std::max(a0, b0) > 0.5f;
   };
@@ -102,51 +107,114 @@ std::vector<std::string> overlaps(const std::vector<Box>& boxes) {
     for (size_t j = i + 1; j < boxes.size(); ++j) {
       const Rect &a = boxes[i].r, &b = boxes[j].r;
       if (across(a.x, a.x + a.w, b.x, b.x + b.w) && across(a.y, a.y + a.h, b.y, b.y + b.h) &&
-          !text_on_its_own_bar(boxes[i], boxes[j]))
+          !text_on_its_own_bar(boxes[i], boxes[j]) &&
+          (boxes[i].name != "banner" || boxes[j].name != "banner"))
         out.push_back(boxes[i].name + " / " + boxes[j].name);
     }
   return out;
 }
 
-TEST(Hud, NoTwoElementsOverlapAtArrivalInThePauseOrTheShopAtAnyCommonSize) {
-  // House ads everywhere but the full-screen kinds, so the banners show and nothing covers the view.
-  Game g("interstitial.fill=0,rewarded_interstitial.fill=0,app_open.fill=0");
-  struct Size {
-    int w, h;
-  };
-  for (Size s : {Size{1280, 720}, Size{1920, 1080}, Size{800, 600}}) {
-    Screen::of(*g.t).width = s.w;
-    Screen::of(*g.t).height = s.h;
-    g.t->run_frame();
-    const std::string at = std::to_string(s.w) + "x" + std::to_string(s.h);
-    SceneObject* canvas = find_ui(*g.t, "Canvas");
-    ASSERT_TRUE(canvas);
-    const auto banners = [&] {
-      int n = 0;
-      for (const Box& b : elements(*g.t, canvas)) n += b.name == "banner";
-      return n;
-    };
-    EXPECT_GE(banners(), 2) << "the top and bottom banners are part of what must not be covered";
-    EXPECT_EQ(overlaps(elements(*g.t, canvas)), std::vector<std::string>{}) << "arrival at " << at;
+struct Size {
+  int w, h;                // drawable pixels
+  bool touch = false;      // laid out for fingers
+  float per_point = 1.0f;  // drawable pixels per point (a phone's device-pixel ratio)
+};
 
-    ASSERT_EQ(g.host.press("Escape"), "");
-    g.t->run_for(0.5);
-    EXPECT_GE(banners(), 3) << "the medium banner shows with the pause panel";
-    EXPECT_EQ(overlaps(elements(*g.t, find_ui(*g.t, "Canvas/Pause Panel"))), std::vector<std::string>{})
-        << "pause at " << at;
-    ASSERT_EQ(g.host.press("Escape"), "");
-    g.t->run_for(0.5);
+std::string describe(const std::vector<Box>& boxes) {
+  std::string out;
+  for (const Box& b : boxes)
+    out += "\n  " + b.name + " " + std::to_string(int(b.r.x)) + "," + std::to_string(int(b.r.y)) + " " +
+           std::to_string(int(b.r.w)) + "x" + std::to_string(int(b.r.h));
+  return out;
+}
 
-    ASSERT_EQ(g.host.press("Tab"), "");
-    g.t->run_for(1.0);
-    for (const char* panel : {"Canvas/SellShop", "Canvas/SellShop/Sell", "Canvas/SellShop/Shop"}) {
-      SceneObject* p = find_ui(*g.t, panel);
-      ASSERT_TRUE(p) << panel;
-      EXPECT_EQ(overlaps(elements(*g.t, p)), std::vector<std::string>{}) << panel << " at " << at;
-    }
-    ASSERT_EQ(g.host.press("Tab"), "");
-    g.t->run_for(0.5);
+// Every shown button under `parent` a fingertip can hit: at least 44 points each way.
+std::vector<std::string> small_buttons(Engine& e, SceneObject* parent) {
+  std::vector<std::string> out;
+  const float per_point = Screen::of(e).pixels_per_point;
+  for (const client::UiNode& n : client::collect_ui(e)) {
+    if (!n.object->get_component<Button>()) continue;
+    bool under = false;
+    for (SceneObject* o = n.object; o && !under; o = o->parent()) under = o == parent;
+    const float w = n.rect.w / per_point, h = n.rect.h / per_point;
+    if (under && (w < 44.0f || h < 44.0f))
+      out.push_back(n.object->name + " " + std::to_string(int(w)) + "x" + std::to_string(int(h)));
   }
+  return out;
+}
+
+// The arrival view, the pause panel and the sell-and-shop panel at one screen size: no two elements
+// overlap (banners included), and with touch every button takes a fingertip.
+void check_layout(Game& g, Size s) {
+  Screen& screen = Screen::of(*g.t);
+  screen.width = s.w;
+  screen.height = s.h;
+  screen.touch = s.touch;
+  screen.pixels_per_point = s.per_point;
+  g.t->run_frame();
+  const std::string at = std::to_string(s.w) + "x" + std::to_string(s.h) + (s.touch ? " touch" : "");
+  SceneObject* canvas = find_ui(*g.t, "Canvas");
+  ASSERT_TRUE(canvas);
+  const auto banners = [&] {
+    int n = 0;
+    for (const Box& b : elements(*g.t, canvas)) n += b.name == "banner";
+    return n;
+  };
+  auto check = [&](SceneObject* parent, const std::string& what, bool whole = true) {
+    ASSERT_TRUE(parent) << what;
+    const auto boxes = elements(*g.t, parent);
+    EXPECT_EQ(overlaps(boxes, whole ? Screen::of(*g.t).size() : glm::vec2(1e9f)), std::vector<std::string>{})
+        << what << " at " << at << describe(boxes);
+    if (s.touch && whole) {
+      EXPECT_EQ(small_buttons(*g.t, parent), std::vector<std::string>{}) << what << " at " << at;
+    }
+  };
+  EXPECT_GE(banners(), 2) << "the top and bottom banners are part of what must not be covered";
+  check(canvas, "arrival");
+  // Over a find in dig mode: its name, the grab button and the dig-mode badge show as well.
+  std::vector<SceneObject*> shown;
+  for (const char* name : {"Canvas/GrabButton", "Canvas/ItemName", "Canvas/DigOn"}) {
+    shown.push_back(find_ui(*g.t, name));
+    ASSERT_TRUE(shown.back()) << name;
+    shown.back()->set_active(true);
+  }
+  shown[1]->get_component<Label>()->text = "Rusty Coin";
+  check(canvas, "over a find in dig mode");
+  for (SceneObject* o : shown) o->set_active(false);
+
+  ASSERT_EQ(g.host.press("Escape"), "");
+  g.t->run_for(0.5);
+  EXPECT_GE(banners(), 3) << "the medium banner shows with the pause panel";
+  check(find_ui(*g.t, "Canvas/Pause Panel"), "pause");
+  ASSERT_EQ(g.host.press("Escape"), "");
+  g.t->run_for(0.5);
+
+  // The sell-and-shop panel is laid out for a wide screen only: on a small one it still runs off the
+  // edge, so here only its overlaps count, and only where it is meant to fit.
+  if (ui_form(screen) != UiForm::Wide) return;
+  ASSERT_EQ(g.host.press("Tab"), "");
+  g.t->run_for(1.0);
+  for (const char* panel : {"Canvas/SellShop", "Canvas/SellShop/Sell", "Canvas/SellShop/Shop"})
+    check(find_ui(*g.t, panel), panel, false);
+  ASSERT_EQ(g.host.press("Tab"), "");
+  g.t->run_for(0.5);
+}
+
+// House ads everywhere but the full-screen kinds, so the banners show and nothing covers the view.
+constexpr const char* kBannersOnly = "interstitial.fill=0,rewarded_interstitial.fill=0,app_open.fill=0";
+
+TEST(Hud, NoTwoElementsOverlapAtArrivalInThePauseOrTheShopAtAnyCommonSize) {
+  Game g(kBannersOnly);
+  for (Size s : {Size{1280, 720}, Size{1920, 1080}, Size{800, 600}}) check_layout(g, s);
+}
+
+TEST(Hud, OnPhonesAndTabletsNothingOverlapsAndEveryButtonTakesAFingertip) {
+  Game g(kBannersOnly);
+  // Portrait and landscape phones at three pixels a point, a tablet at two, and a narrow window with a
+  // mouse, which takes the tall layout too.
+  for (Size s : {Size{1170, 2532, true, 3.0f}, Size{2532, 1170, true, 3.0f}, Size{1536, 2048, true, 2.0f},
+                 Size{360, 640, true, 1.0f}, Size{2048, 1536, true, 2.0f}, Size{600, 900}})
+    check_layout(g, s);
 }
 
 TEST(Hud, TooFarShowsOnlyInDigModeWhileTheViewMeetsGroundOutOfReach) {
