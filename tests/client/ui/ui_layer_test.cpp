@@ -100,6 +100,16 @@ class UiLayerTest : public ::testing::Test {
     return down && up;
   }
 
+  // A finger event at `p` (screen pixels); SDL gives fingers in 0..1 of the window.
+  bool touch(Uint32 type, SDL_FingerID finger, glm::vec2 p) {
+    SDL_Event e{};
+    e.type = type;
+    e.tfinger.fingerId = finger;
+    e.tfinger.x = p.x / 1280.0f;
+    e.tfinger.y = p.y / 720.0f;
+    return ui_->process_event(e);
+  }
+
   // Pixels brighter than `level` in every channel inside a screen rect (origin top-left).
   int bright_pixels(const Rect& r, int level = 200) {
     return count_pixels(r,
@@ -297,6 +307,54 @@ TEST_F(UiLayerTest, IndicatorsPinTargetsOnScreenAndPointAtThoseOffIt) {
   marker->set_enabled(false);
   frame();
   EXPECT_EQ(bright_pixels({0, 0, 1280, 720}), 0);
+}
+
+TEST_F(UiLayerTest, ASecondFingerTapsAButtonWhileTheFirstHoldsTheStickOrDragsTheView) {
+  SceneObject* dig = add("Dig", {1000, 560}, {180, 80});
+  dig->add_component<Image>();
+  int digs = 0;
+  dig->add_component<Button>()->on_click.add([&] { ++digs; });
+  SceneObject* list = add("List", {100, 100}, {300, 200});
+  auto* scroll = list->add_component<ScrollView>();
+  scroll->set_content(add("Content", {0, 0}, {300, 600}, list));
+  frame();
+
+  // The first finger on open ground is the game's (the stick): the UI leaves it, and a second finger
+  // taps DIG, with the first still down and moving.
+  EXPECT_FALSE(touch(SDL_FINGERDOWN, 1, {200, 600}));
+  EXPECT_FALSE(touch(SDL_FINGERMOTION, 1, {200, 560}));
+  EXPECT_TRUE(touch(SDL_FINGERDOWN, 2, {1090, 600}));
+  EXPECT_FALSE(touch(SDL_FINGERMOTION, 1, {210, 540}));
+  EXPECT_TRUE(touch(SDL_FINGERUP, 2, {1092, 598}));
+  EXPECT_EQ(digs, 1);
+  // SDL's mouse copy of a finger never clicks a second time.
+  SDL_Event copy{};
+  copy.type = SDL_MOUSEBUTTONUP;
+  copy.button.which = SDL_TOUCH_MOUSEID;
+  copy.button.button = SDL_BUTTON_LEFT;
+  copy.button.x = 1090;
+  copy.button.y = 600;
+  ui_->process_event(copy);
+  EXPECT_EQ(digs, 1);
+  // A tap that slides off the button before it lifts does nothing, as with a mouse.
+  EXPECT_TRUE(touch(SDL_FINGERDOWN, 3, {1090, 600}));
+  EXPECT_TRUE(touch(SDL_FINGERUP, 3, {700, 300}));  // still the UI's: it came down on DIG
+  EXPECT_EQ(digs, 1);
+  EXPECT_FALSE(touch(SDL_FINGERUP, 1, {210, 540}));
+
+  // With the first finger scrolling a list, a second one still taps; the scroll goes on.
+  EXPECT_TRUE(touch(SDL_FINGERDOWN, 4, {250, 250}));
+  EXPECT_TRUE(touch(SDL_FINGERMOTION, 4, {250, 200}));
+  EXPECT_TRUE(touch(SDL_FINGERDOWN, 5, {1090, 600}));
+  EXPECT_TRUE(touch(SDL_FINGERUP, 5, {1090, 600}));
+  EXPECT_EQ(digs, 2);
+  EXPECT_TRUE(touch(SDL_FINGERMOTION, 4, {250, 150}));
+  EXPECT_TRUE(touch(SDL_FINGERUP, 4, {250, 150}));
+  EXPECT_GT(scroll->normalized_position().y, 0.0f);
+  // The first finger alone clicks as it did.
+  EXPECT_TRUE(touch(SDL_FINGERDOWN, 6, {1090, 600}));
+  EXPECT_TRUE(touch(SDL_FINGERUP, 6, {1090, 600}));
+  EXPECT_EQ(digs, 3);
 }
 
 }  // namespace
