@@ -10,6 +10,7 @@
 #include "platform/gfx/screen.hpp"
 #include "platform/input/input.hpp"
 #include "platform/prefs/preference_store.hpp"
+#include "platform/terrain/terrain_dig_service.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/slider.hpp"
 #include "platform/ui/ui_tree.hpp"
@@ -73,6 +74,15 @@ std::string GameHost::look(float yaw, float pitch) {
 std::string GameHost::teleport(glm::vec3 p) {
   return player_teleport(engine_, p);
 }
+std::string GameHost::dig(glm::vec3 top, float radius, float depth) {
+  auto* terrain = engine_.find_component<TerrainDigService>();
+  if (!terrain) return "there is no terrain to dig in this scene";
+  // Balls a radius apart overlap enough to leave smooth walls.
+  for (float d = 0.0f; d <= depth + 1e-4f; d += radius)
+    terrain->modify({.point = top - glm::vec3(0.0f, d, 0.0f), .size = radius});
+  return "";
+}
+
 std::string GameHost::aim(int item_id) {
   return player_aim(engine_, item_id);
 }

@@ -34,6 +34,7 @@ class GameHost : public ScenarioHost {
                                  const std::string& value) override;
   [[nodiscard]] std::string dump(const std::string& file) override;
   [[nodiscard]] std::string screenshot(const std::string& file) override;
+  [[nodiscard]] std::string dig(glm::vec3 top, float radius, float depth) override;
   void quit() override;
   void run_frame() override;
   double frame_seconds() const override;

@@ -43,6 +43,7 @@ const std::map<std::string, Shape>& shapes() {
       {"aim", {1, 1, 0, 1}},   {"ad", {1, 1, 0, 0}},         {"consent", {1, 1, 0, 0}},
       {"app", {1, 1, 0, 0}},   {"load", {1, 1, 0, 0}},       {"pref", {3, 3, 0, 0}},
       {"dump", {1, 1, 0, 0}},  {"screenshot", {1, 1, 0, 0}}, {"quit", {0, 0, 0, 0}},
+      {"dig", {5, 5, 0, 5}},
   };
   return s;
 }
@@ -144,6 +145,9 @@ ScenarioParse parse_scenario(std::string_view text) {
       }
       if (type == "float" && !is_number(c.args[2])) return fail("'" + c.args[2] + "' is not a number");
     }
+    if (c.verb == "dig" &&
+        !(num(c.args[3]) > 0 && num(c.args[3]) <= 8 && num(c.args[4]) >= 0 && num(c.args[4]) <= 64))
+      return fail("dig takes a radius above 0 up to 8 and a depth from 0 to 64 metres");
     if (c.verb == "aim") {
       double id = num(c.args[0]);
       // Checked against the int range here: the id becomes an int when the line runs.
@@ -192,6 +196,10 @@ bool ScenarioRunner::start(const ScenarioCommand& c) {
     err = host_.walk(static_cast<float>(num(a[0])), static_cast<float>(num(a[1])));
     stop_walk_ = true;
     frames_left_ = std::max<int64_t>(1, frames_for(num(a[2])));
+  } else if (c.verb == "dig") {
+    err = host_.dig({num(a[0]), num(a[1]), num(a[2])}, static_cast<float>(num(a[3])),
+                    static_cast<float>(num(a[4])));
+    frames_left_ = 1;
   } else if (c.verb == "aim") {
     err = host_.aim(static_cast<int>(num(a[0])));
     frames_left_ = 1;

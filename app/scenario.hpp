@@ -46,6 +46,9 @@ class ScenarioHost {
   [[nodiscard]] virtual std::string dump(const std::string& file) = 0;
   // A picture of the frame this command runs in; only a window can take one.
   [[nodiscard]] virtual std::string screenshot(const std::string&) { return "screenshots need the window"; }
+  // Digs a shaft: balls of `radius` from `top` straight down `depth` metres (0: one ball), as a
+  // developer sets up a dug world to look at or to measure.
+  [[nodiscard]] virtual std::string dig(glm::vec3, float, float) { return "digging needs the game"; }
   virtual void quit() = 0;
   virtual void run_frame() = 0;
   virtual double frame_seconds() const = 0;  // real seconds per frame

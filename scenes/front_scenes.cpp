@@ -18,6 +18,7 @@
 #include "scenes/build_list.hpp"
 #include "scenes/game_content.hpp"
 #include "scenes/hud.hpp"
+#include "scenes/menu_backdrop.hpp"
 #include "scenes/options_ui.hpp"
 #include "scenes/ui_kit.hpp"
 #include "scenes/ui_paths.hpp"
@@ -134,8 +135,10 @@ void build_splash(dd::Scene& scene) {
 void build_main_menu(dd::Scene& scene) {
   using namespace ui_path;
   ensure_persistent_services(scene);  // a scenario may start here directly
+  // The game's place turns slowly behind the buttons; a light veil keeps the text readable on it.
+  build_menu_backdrop(scene);
   dd::SceneObject* ui = canvas(scene);
-  panel(ui, "Background", glm::vec4(0.16f, 0.12f, 0.07f, 1.0f));
+  panel(ui, "Background", glm::vec4(0.10f, 0.07f, 0.04f, 0.30f));
   label(ui, "Title", "DigDeep", {{0.5f, 0.14f}, {0, 0}, {900, 100}}, 84.0f)->bold = true;
 
   dd::SceneObject* menu_obj = scene.create("MainMenuGame");

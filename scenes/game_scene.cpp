@@ -36,33 +36,16 @@
 #include "scenes/cursor_keeper.hpp"
 #include "scenes/detectable.hpp"
 #include "scenes/game_content.hpp"
+#include "scenes/game_world.hpp"
 #include "scenes/hud.hpp"
 #include "scenes/models.hpp"
 #include "scenes/player.hpp"
+#include "scenes/props.hpp"
 #include "scenes/start_hidden.hpp"
 
 namespace scenes {
 
 namespace {
-
-// The game's height terrain, generated once per process (it is the same every time) and shared by the
-// load's worker, which generates the voxels from it, and the scene, which shows and collides with it.
-const std::shared_ptr<const dd::HeightTerrainData>& game_height_data() {
-  static const std::shared_ptr<const dd::HeightTerrainData> data =
-      std::make_shared<const dd::HeightTerrainData>(dd::generate_game_height_terrain());
-  return data;
-}
-
-// World height of the ground at a world x, z (before any digging).
-float ground_at(glm::vec2 xz) {
-  const dd::GameTerrainLayout layout = dd::game_terrain_layout();
-  return layout.terrain_position.y +
-         game_height_data()->height_at(xz.x - layout.terrain_position.x, xz.y - layout.terrain_position.z);
-}
-
-glm::vec3 on_ground(glm::vec2 xz, float above = 0.0f) {
-  return {xz.x, ground_at(xz) + above, xz.y};
-}
 
 float largest(glm::vec3 v) {
   return std::max({v.x, v.y, v.z});
@@ -89,6 +72,7 @@ void build_terrain(dd::Scene& scene, World& w) {
   height->data = game_height_data();
   height->hole_min = layout.hole_min();
   height->hole_max = layout.hole_max();
+  build_props(scene, *game_height_data(), layout.terrain_position, layout.hole_min(), layout.hole_max());
 
   dd::SceneObject* t = scene.create("Terrain");
   t->layer = dd::layer::Terrain;

@@ -43,7 +43,27 @@ void MeshCache::sweep() {
   }
 }
 
+void GpuMesh::bind_into_current_array() const {
+  for (const Binding& b : bindings) {
+    glBindBuffer(GL_ARRAY_BUFFER, b.buffer);
+    glEnableVertexAttribArray(b.location);
+    glVertexAttribPointer(b.location, b.size, b.type, b.normalized, b.stride,
+                          reinterpret_cast<const void*>(b.offset));
+  }
+  glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, ebo);
+}
+
 namespace {
+
+// Points `location` at `buffer` (bound as the array buffer) in the bound vertex array, and keeps it.
+void bind(GpuMesh& g, GLuint location, GLint size, GLenum type, GLboolean normalized, GLsizei stride,
+          size_t offset) {
+  GLint buffer = 0;
+  glGetIntegerv(GL_ARRAY_BUFFER_BINDING, &buffer);
+  glEnableVertexAttribArray(location);
+  glVertexAttribPointer(location, size, type, normalized, stride, reinterpret_cast<const void*>(offset));
+  g.bindings.push_back({location, static_cast<GLuint>(buffer), size, type, normalized, stride, offset});
+}
 
 // Positions in one buffer, the packed attributes as they are in a second: no per-vertex conversion.
 // Each weight set is bound where the float channel it stands for would be, so the shaders read a
@@ -53,32 +73,24 @@ void bind_packed(const Mesh& m, GpuMesh& g) {
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(glm::vec3)), m.vertices().data(),
                GL_STATIC_DRAW);
-  glEnableVertexAttribArray(attr::Position);
-  glVertexAttribPointer(attr::Position, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), nullptr);
+  bind(g, attr::Position, 3, GL_FLOAT, GL_FALSE, sizeof(glm::vec3), 0);
   if (!g.vbo_packed) glGenBuffers(1, &g.vbo_packed);
   glBindBuffer(GL_ARRAY_BUFFER, g.vbo_packed);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(n * sizeof(PackedVertex)), m.packed().data(),
                GL_STATIC_DRAW);
   const GLsizei stride = sizeof(PackedVertex);
-  auto at = [](size_t offset) { return reinterpret_cast<const void*>(offset); };
-  glEnableVertexAttribArray(attr::Normal);
-  glVertexAttribPointer(attr::Normal, 4, GL_INT_2_10_10_10_REV, GL_TRUE, stride,
-                        at(offsetof(PackedVertex, normal)));
-  glEnableVertexAttribArray(attr::Uv0);
-  glVertexAttribPointer(attr::Uv0, 2, GL_HALF_FLOAT, GL_FALSE, stride, at(offsetof(PackedVertex, uv)));
+  bind(g, attr::Normal, 4, GL_INT_2_10_10_10_REV, GL_TRUE, stride, offsetof(PackedVertex, normal));
+  bind(g, attr::Uv0, 2, GL_HALF_FLOAT, GL_FALSE, stride, offsetof(PackedVertex, uv));
   const PackedLayout& layout = m.packed_layout();
   const GLuint uv_loc[5] = {attr::Uv0, attr::Uv1, attr::Uv2, attr::Uv3, attr::Uv4};
   auto weights = [&](GLuint loc, int set) {
-    glEnableVertexAttribArray(loc);
-    glVertexAttribPointer(loc, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                          at(offsetof(PackedVertex, weights) + 4 * static_cast<size_t>(set)));
+    bind(g, loc, 4, GL_UNSIGNED_BYTE, GL_TRUE, stride,
+         offsetof(PackedVertex, weights) + 4 * static_cast<size_t>(set));
   };
   for (int c = 1; c < 5; ++c)
     if (layout.channel_set[c] >= 0) weights(uv_loc[c], layout.channel_set[c]);
   if (layout.tangent_set >= 0) weights(attr::Tangent, layout.tangent_set);
-  glEnableVertexAttribArray(attr::Occlusion);
-  glVertexAttribPointer(attr::Occlusion, 1, GL_UNSIGNED_BYTE, GL_TRUE, stride,
-                        at(offsetof(PackedVertex, ao)));
+  bind(g, attr::Occlusion, 1, GL_UNSIGNED_BYTE, GL_TRUE, stride, offsetof(PackedVertex, ao));
 }
 
 }  // namespace
@@ -145,6 +157,7 @@ void MeshCache::upload(const Mesh& m, GpuMesh& g) {
   if (!g.ebo) glGenBuffers(1, &g.ebo);
   glBindVertexArray(g.vao);
   for (GLuint loc = 0; loc <= attr::Last; ++loc) glDisableVertexAttribArray(loc);
+  g.bindings.clear();
   if (m.is_packed()) {
     bind_packed(m, g);
     // Vertex colours, if any, come as floats from a buffer of their own.
@@ -156,10 +169,8 @@ void MeshCache::upload(const Mesh& m, GpuMesh& g) {
                  interleaved.data(), GL_STATIC_DRAW);
   offset = 0;
   for (auto& a : attribs) {
-    glEnableVertexAttribArray(a.location);
-    glVertexAttribPointer(a.location, a.components, GL_FLOAT, GL_FALSE,
-                          static_cast<GLsizei>(stride * sizeof(float)),
-                          reinterpret_cast<const void*>(offset * sizeof(float)));
+    bind(g, a.location, a.components, GL_FLOAT, GL_FALSE, static_cast<GLsizei>(stride * sizeof(float)),
+         offset * sizeof(float));
     offset += static_cast<size_t>(a.components);
   }
   glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, g.ebo);

@@ -19,19 +19,35 @@ namespace dd::client {
 namespace attr {
 inline constexpr GLuint Position = 0, Normal = 1, Uv0 = 2, Uv1 = 3, Uv2 = 4, Uv3 = 5, Uv4 = 6, Tangent = 7,
                         Color = 8, Occlusion = 9;
-inline constexpr GLuint Last = Occlusion;
+// An instanced draw's placement matrix, one column per location, advancing once per instance.
+inline constexpr GLuint Instance0 = 10;
+inline constexpr GLuint Last = Instance0 + 3;
 }  // namespace attr
 
 struct GpuMesh {
+  // One vertex attribute as bound in the mesh's vertex array, kept so that another vertex array (an
+  // instanced draw's) can read the same buffers.
+  struct Binding {
+    GLuint location, buffer;
+    GLint size;
+    GLenum type;
+    GLboolean normalized;
+    GLsizei stride;
+    size_t offset;
+  };
   GLuint vao = 0, vbo = 0, ebo = 0;
   GLuint vbo_packed = 0, vbo_extra = 0;  // packed meshes: their PackedVertex stream; float colours
   struct Range {
     GLsizei offset = 0, count = 0;  // in indices
   };
   std::vector<Range> submeshes;
+  std::vector<Binding> bindings;
   glm::vec3 bounds_min{0.0f}, bounds_max{0.0f};
   uint64_t version = 0;
   bool has_uv3 = false;
+
+  // Binds every attribute of the mesh and its index buffer into the vertex array that is bound.
+  void bind_into_current_array() const;
 };
 
 class MeshCache {

@@ -214,6 +214,10 @@ void SceneRenderer::add_renderer(const Renderer& r, const glm::mat4& model, bool
     int sub = r.submesh_for_material(i);
     if (sub < 0 || sub >= static_cast<int>(g->submeshes.size()) || g->submeshes[sub].count == 0) continue;
     Item it{&r, g, model, sub, m, &r.object(), !held};
+    if (auto* inst = dynamic_cast<const InstancedMeshRenderer*>(&r)) {
+      it.instances = instances_.get(*inst, *g, frame_);
+      if (!it.instances) return;
+    }
     switch (kind_of(*m)) {
       case Kind::OutlineMask:
         out.masks.push_back(it);
@@ -290,10 +294,22 @@ void SceneRenderer::draw_lit(const Item& it) {
     lit_.set("u_weight_src", weight_sources(chunk ? chunk->material_type() : 0));
     set_layers(ht ? &ht->layers() : nullptr);
   }
+  draw_elements(it, lit_);
+}
+
+void SceneRenderer::draw_elements(const Item& it, ShaderProgram& program) {
   const GpuMesh::Range& r = it.mesh->submeshes[it.submesh];
+  const void* first = reinterpret_cast<const void*>(r.offset * sizeof(uint32_t));
+  program.set("u_instanced", it.instances ? 1 : 0);
+  if (it.instances) {
+    glBindVertexArray(it.instances->vao);
+    glDrawElementsInstanced(GL_TRIANGLES, r.count, GL_UNSIGNED_INT, first, it.instances->count);
+    ++draws_;
+    triangles_ += static_cast<uint64_t>(r.count / 3) * static_cast<uint64_t>(it.instances->count);
+    return;
+  }
   glBindVertexArray(it.mesh->vao);
-  glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
-                 reinterpret_cast<const void*>(r.offset * sizeof(uint32_t)));
+  glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT, first);
   count(r.count);
 }
 
@@ -331,7 +347,7 @@ void SceneRenderer::draw_lists(Lists& lists, const ViewSetup& v, bool cull) {
   const glm::mat4 vp = v.proj * v.view;
   Frustum frustum(vp);
   auto visible = [&](const Item& it) {
-    return !cull || frustum.intersects(it.mesh->bounds_min, it.mesh->bounds_max, it.model);
+    return !cull || frustum.intersects(it.bounds_min(), it.bounds_max(), it.model);
   };
   // Far terrain chunks in the world view are drawn from their coarse copies (previews keep theirs).
   if (cull)
@@ -465,10 +481,11 @@ void SceneRenderer::update_shadow_map(const ViewSetup& v, const glm::vec3& forwa
   casters.clear();
   for (const Item& it : lists_.opaque) {
     if (!it.casts_shadow || kind_of(*it.material) == Kind::Unlit) continue;
-    if (!box.intersects(it.mesh->bounds_min, it.mesh->bounds_max, it.model)) continue;
+    if (!box.intersects(it.bounds_min(), it.bounds_max(), it.model)) continue;
     casters.push_back(&it);
     mix(&it.mesh, sizeof(it.mesh));
     mix(&it.mesh->version, sizeof(it.mesh->version));
+    if (it.instances) mix(&it.instances->instances_version, sizeof(it.instances->instances_version));
     mix(&it.submesh, sizeof(it.submesh));
     mix(&it.model, sizeof(it.model));
   }
@@ -490,11 +507,7 @@ void SceneRenderer::update_shadow_map(const ViewSetup& v, const glm::vec3& forwa
   depth_.set("u_light_vp", light_vp);
   for (const Item* it : casters) {
     depth_.set("u_model", it->model);
-    const GpuMesh::Range& r = it->mesh->submeshes[it->submesh];
-    glBindVertexArray(it->mesh->vao);
-    glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
-                   reinterpret_cast<const void*>(r.offset * sizeof(uint32_t)));
-    count(r.count);
+    draw_elements(*it, depth_);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glEnable(GL_CULL_FACE);
@@ -570,6 +583,7 @@ void SceneRenderer::draw_height_terrains(const ViewSetup& v) {
     lit_.set("u_model", model);
     lit_.set("u_normal_mat", glm::mat3(1.0f));
     lit_.set("u_mode", 2);
+    lit_.set("u_instanced", 0);
     lit_.set("u_color", glm::vec4(1.0f));
     lit_.set("u_gloss", 0.05f);
     lit_.set("u_weight_src", weight_sources(0));
@@ -725,6 +739,7 @@ void SceneRenderer::draw(Engine& engine, int width, int height) {
   if (frame_ % 120 == 0) {
     std::erase_if(far_meshes_, [](const auto& kv) { return kv.second.source.expired(); });
     meshes_.sweep();
+    instances_.sweep(frame_);
     std::erase_if(previews_, [&](auto& kv) {
       if (frame_ - kv.second.used < 300) return false;
       glDeleteFramebuffers(1, &kv.second.fbo);
@@ -785,9 +800,9 @@ unsigned SceneRenderer::preview_texture(const View3D& view, int w, int h) {
       for (auto* list : {&lists.opaque, &lists.transparent}) {
         for (const Item& it : *list) {
           for (int c = 0; c < 8; ++c) {
-            glm::vec3 corner((c & 1) ? it.mesh->bounds_max.x : it.mesh->bounds_min.x,
-                             (c & 2) ? it.mesh->bounds_max.y : it.mesh->bounds_min.y,
-                             (c & 4) ? it.mesh->bounds_max.z : it.mesh->bounds_min.z);
+            glm::vec3 corner((c & 1) ? it.bounds_max().x : it.bounds_min().x,
+                             (c & 2) ? it.bounds_max().y : it.bounds_min().y,
+                             (c & 4) ? it.bounds_max().z : it.bounds_min().z);
             glm::vec3 wc = glm::vec3(it.model * glm::vec4(corner, 1.0f));
             lo = glm::min(lo, wc);
             hi = glm::max(hi, wc);

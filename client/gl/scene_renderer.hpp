@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "client/gl/height_terrain_mesh.hpp"
+#include "client/gl/instance_cache.hpp"
 #include "client/gl/mesh_cache.hpp"
 #include "client/gl/shader.hpp"
 #include "platform/gfx/graphics_quality.hpp"
@@ -73,7 +74,12 @@ class SceneRenderer {
     int submesh;
     const Material* material;
     const SceneObject* object;
-    bool casts_shadow;  // false for what the eye holds (the first-person shovel)
+    bool casts_shadow;                        // false for what the eye holds (the first-person shovel)
+    const GpuInstances* instances = nullptr;  // an instanced renderer's placements
+
+    // The local bounds of what the item draws: its mesh's, or those of every placement.
+    const glm::vec3& bounds_min() const { return instances ? instances->bounds_min : mesh->bounds_min; }
+    const glm::vec3& bounds_max() const { return instances ? instances->bounds_max : mesh->bounds_max; }
   };
   struct Shadow {
     GLuint fbo = 0, depth = 0;
@@ -113,6 +119,8 @@ class SceneRenderer {
   void draw_sky(const ViewSetup& v);
   void draw_lists(Lists& lists, const ViewSetup& v, bool cull);
   void draw_lit(const Item& it);
+  // Draws the item's submesh with the bound program (once per placement when instanced).
+  void draw_elements(const Item& it, ShaderProgram& program);
   // The mesh a terrain chunk is drawn with from `eye`: its own, or past some distance its coarse copy.
   const GpuMesh* terrain_mesh_for(const Item& it, const glm::vec3& eye);
   void draw_outline_pass(std::vector<Item>& items, const ViewSetup& v, bool mask);
@@ -134,6 +142,7 @@ class SceneRenderer {
   Shadow shadow_;
   GraphicsQuality quality_ = kDefaultGraphicsQuality;
   MeshCache meshes_;
+  InstanceCache instances_;
   Lists lists_;
   std::vector<ParticleEffect*> particles_;
   std::vector<const Item*> shadow_casters_;

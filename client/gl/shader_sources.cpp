@@ -43,6 +43,11 @@ layout(location = 6) in vec4 a_uv4;
 layout(location = 7) in vec4 a_tangent;
 layout(location = 8) in vec4 a_color;
 layout(location = 9) in float a_ao;  // ambient occlusion: 1 open, 0 shut in
+layout(location = 10) in vec4 a_inst0;  // an instanced draw's placement, by columns
+layout(location = 11) in vec4 a_inst1;
+layout(location = 12) in vec4 a_inst2;
+layout(location = 13) in vec4 a_inst3;
+uniform int u_instanced;  // 1: each instance sits at its own placement under u_model
 uniform mat4 u_model;
 uniform mat4 u_view;
 uniform mat4 u_proj;
@@ -71,9 +76,19 @@ vec4 pick(int s) {
   return vec4(0.0);
 }
 void main() {
-  vec4 w = u_model * vec4(a_pos, 1.0);
+  vec4 local = vec4(a_pos, 1.0);
+  vec3 normal = a_normal;
+  if (u_instanced != 0) {
+    mat4 inst = mat4(a_inst0, a_inst1, a_inst2, a_inst3);
+    local = inst * local;
+    // The cofactor matrix turns normals as the inverse transpose does, up to a scale the fragment
+    // stage normalises away, and costs three cross products.
+    mat3 m = mat3(inst);
+    normal = mat3(cross(m[1], m[2]), cross(m[2], m[0]), cross(m[0], m[1])) * normal;
+  }
+  vec4 w = u_model * local;
   v_world = w.xyz;
-  v_normal = u_normal_mat * a_normal;
+  v_normal = u_normal_mat * normal;
   v_color = a_color;
   v_ao = a_ao;
   v_w0 = pick(u_weight_src.x);
@@ -229,7 +244,7 @@ float hash2(vec2 p) {
   q += dot(q, q.yzx + 33.33);
   return fract((q.x + q.y) * q.z);
 }
-float noise2(vec2 x) {
+float cloud_noise(vec2 x) {
   vec2 i = floor(x);
   vec2 f = fract(x);
   f = f * f * (3.0 - 2.0 * f);
@@ -247,7 +262,7 @@ void main() {
     float f = 0.0, amp = 0.5;
     for (int o = 0; o < 5; ++o) {
       if (o >= u_cloud_octaves) break;
-      f += amp * noise2(p);
+      f += amp * cloud_noise(p);
       p = p * 2.03 + vec2(17.1, 3.7);
       amp *= 0.5;
     }
@@ -262,9 +277,18 @@ void main() {
 
 const char* const kDepthVertex = R"(
 layout(location = 0) in vec3 a_pos;
+layout(location = 10) in vec4 a_inst0;
+layout(location = 11) in vec4 a_inst1;
+layout(location = 12) in vec4 a_inst2;
+layout(location = 13) in vec4 a_inst3;
+uniform int u_instanced;
 uniform mat4 u_model;
 uniform mat4 u_light_vp;
-void main() { gl_Position = u_light_vp * (u_model * vec4(a_pos, 1.0)); }
+void main() {
+  vec4 local = vec4(a_pos, 1.0);
+  if (u_instanced != 0) local = mat4(a_inst0, a_inst1, a_inst2, a_inst3) * local;
+  gl_Position = u_light_vp * (u_model * local);
+}
 )";
 
 const char* const kDepthFragment = R"(

@@ -1,6 +1,7 @@
 #include "platform/gfx/renderer.hpp"
 
 #include <algorithm>
+#include <atomic>
 
 #include "platform/core/scene_object.hpp"
 
@@ -41,6 +42,12 @@ int Renderer::submesh_for_material(size_t material_index) const {
   MeshPtr mesh = drawn_mesh();
   if (!mesh || mesh->submesh_count() == 0) return -1;
   return static_cast<int>(std::min(material_index, static_cast<size_t>(mesh->submesh_count() - 1)));
+}
+
+void InstancedMeshRenderer::set_instances(std::vector<glm::mat4> placements) {
+  static std::atomic<uint64_t> next_version{0};
+  instances_ = std::move(placements);
+  instances_version_ = ++next_version;
 }
 
 MeshPtr MeshRenderer::drawn_mesh() const {

@@ -1,8 +1,11 @@
 #pragma once
 // Renderer components, as data for the window: MeshFilter holds the mesh an object shows, MeshRenderer
-// draws it with a material list, SkinnedMeshRenderer carries its own mesh. Material i draws submesh i;
+// draws it with a material list, SkinnedMeshRenderer carries its own mesh, InstancedMeshRenderer draws
+// one mesh at many placements in one go. Material i draws submesh i;
 // a material beyond the mesh's submesh count draws the last submesh again (extra passes such as an
 // outline rely on this). Components of their object; main thread only.
+#include <cstdint>
+#include <glm/glm.hpp>
 #include <memory>
 #include <vector>
 
@@ -61,6 +64,24 @@ class SkinnedMeshRenderer : public Renderer {
  public:
   MeshPtr shared_mesh;
   MeshPtr drawn_mesh() const override { return shared_mesh; }
+};
+
+// One mesh drawn at many placements (trees, grass, fence posts) in one draw per material. Each
+// placement is a transform relative to the object. Nothing collides with them: they are looks only.
+class InstancedMeshRenderer : public Renderer {
+ public:
+  MeshPtr mesh;
+  MeshPtr drawn_mesh() const override { return mesh; }
+
+  const std::vector<glm::mat4>& instances() const { return instances_; }
+  void set_instances(std::vector<glm::mat4> placements);
+  // Changes with every set_instances and is never the same for two renderers, so the window knows
+  // when to upload them again.
+  uint64_t instances_version() const { return instances_version_; }
+
+ private:
+  std::vector<glm::mat4> instances_;
+  uint64_t instances_version_ = 0;
 };
 
 }  // namespace dd

@@ -61,6 +61,10 @@ TEST(ScenarioParse, BadLinesNameTheirLine) {
       {"frames 1e30\n", "line 1: frames takes a whole number from 0 to 1000000000: frames 1e30"},
       {"wait 1e30\n", "line 1: a duration cannot be longer than 10000000 seconds: wait 1e30"},
       {"walk 0 1 1e30\n", "line 1: a duration cannot be longer than 10000000 seconds: walk 0 1 1e30"},
+      {"dig 0 10 0 0 5\n",
+       "line 1: dig takes a radius above 0 up to 8 and a depth from 0 to 64 metres: dig 0 10 0 0 5"},
+      {"dig 0 10 0 1 -1\n",
+       "line 1: dig takes a radius above 0 up to 8 and a depth from 0 to 64 metres: dig 0 10 0 1 -1"},
   };
   for (auto& c : cases) {
     auto p = parse_scenario(c.text);

@@ -27,8 +27,12 @@
 #include "platform/adnet/local_ad_network.hpp"
 #include "platform/audio/mixer.hpp"
 #include "platform/device/device.hpp"
+#include "platform/gfx/camera.hpp"
+#include "platform/gfx/renderer.hpp"
+#include "platform/physics/collider.hpp"
 #include "platform/physics/first_person_motor.hpp"
 #include "platform/prefs/preference_store.hpp"
+#include "platform/prefs/store_database.hpp"
 #include "platform/terrain/height_terrain.hpp"
 #include "platform/terrain/terrain_dig_service.hpp"
 #include "platform/terrain/terrain_generator.hpp"
@@ -190,6 +194,78 @@ TEST(GameScenes, TheMainMenuHasItsPanelsAndButtons) {
   g.t->run_frame();
   EXPECT_EQ(g.scene(), scenes::kLoading);
   EXPECT_EQ(SoundManager::Instance->scenename, scenes::kGame);
+}
+
+// The menu's backdrop only looks: no diggable ground, nothing to collide with, its camera turning,
+// and three seconds of it leave every preference and stored chunk as they were.
+TEST(GameScenes, TheMenuBackdropTurnsAndChangesNothingStored) {
+  Game g;
+  ASSERT_TRUE(g.run_until(scenes::kMainMenu));
+  g.t->run_frame();
+  Engine& e = *g.t;
+  EXPECT_EQ(e.find_component<TerrainDigService>(), nullptr);
+  EXPECT_TRUE(e.find_components<Collider>(true).empty());
+  EXPECT_NE(e.find_component<HeightTerrain>(), nullptr);
+  EXPECT_FALSE(e.find_components<InstancedMeshRenderer>().empty());
+  Camera* cam = Camera::main(e);
+  ASSERT_NE(cam, nullptr);
+  const glm::vec3 was = cam->transform().position();
+  PreferenceStore& store = PreferenceStore::of(e);
+  const auto prefs = store.listing();
+  const auto chunks = store.blobs(BlobTable::Chunks);
+  g.t->run_for(3.0);
+  EXPECT_GT(glm::length(cam->transform().position() - was), 0.5f);
+  EXPECT_NEAR(cam->transform().position().y, was.y, 1e-3f);
+  EXPECT_EQ(store.listing(), prefs);
+  EXPECT_EQ(store.blobs(BlobTable::Chunks), chunks);
+  EXPECT_EQ(g.host.dig({0, 12, 0}, 1.0f, 4.0f), "there is no terrain to dig in this scene");
+}
+
+// A scenario's shaft goes from its top down by its depth, and no further.
+TEST(GameScenes, TheDigCommandDigsAShaft) {
+  Game g;
+  g.enter_game();
+  auto* terrain = g.t->find_component<TerrainDigService>();
+  ASSERT_NE(terrain, nullptr);
+  const glm::vec3 top(20.0f, 12.0f, 20.0f);
+  g.ok(g.host.dig(top, 1.0f, 6.0f));
+  for (float d : {0.0f, 3.0f, 6.5f}) EXPECT_TRUE(terrain->dug_out(top - glm::vec3(0, d, 0))) << d;
+  EXPECT_FALSE(terrain->dug_out(top - glm::vec3(0, 7.5f, 0)));
+  EXPECT_FALSE(terrain->dug_out(top + glm::vec3(1.5f, -3.0f, 0)));
+}
+
+// Props stand on the hills round the dig site and never on the ground a dig could take from under
+// them; every kind is there.
+TEST(GameScenes, PropsStandOnTheGroundOutsideTheDiggableGround) {
+  Game g;
+  g.enter_game();
+  const GameTerrainLayout layout = game_terrain_layout();
+  const glm::vec2 lo = layout.hole_min(), hi = layout.hole_max();
+  const glm::vec2 edge_lo(layout.terrain_position.x, layout.terrain_position.z);
+  const glm::vec2 edge_hi = edge_lo + glm::vec2(layout.terrain_size.x, layout.terrain_size.z);
+  const HeightTerrain* ground = nullptr;
+  for (HeightTerrain* h : g.t->find_components<HeightTerrain>())
+    if (h->hole_min != h->hole_max) ground = h;
+  ASSERT_NE(ground, nullptr);
+  std::set<std::string> kinds;
+  size_t placed = 0;
+  for (InstancedMeshRenderer* r : g.t->find_components<InstancedMeshRenderer>()) {
+    ASSERT_TRUE(r->mesh);
+    kinds.insert(r->object().name.substr(0, r->object().name.rfind(' ')));
+    for (const glm::mat4& m : r->instances()) {
+      const glm::vec3 p = glm::vec3(r->object().transform().local_to_world() * m[3]);
+      const glm::vec2 xz(p.x, p.z);
+      const bool inside = xz.x > lo.x && xz.x < hi.x && xz.y > lo.y && xz.y < hi.y;
+      EXPECT_FALSE(inside) << r->object().name << " at " << xz.x << ", " << xz.y;
+      EXPECT_TRUE(xz.x >= edge_lo.x && xz.x <= edge_hi.x && xz.y >= edge_lo.y && xz.y <= edge_hi.y);
+      // Rails hang between posts and stones sit a little sunk, all within a metre or so of the ground.
+      EXPECT_NEAR(p.y, ground->height_at(p), 1.2f) << r->object().name;
+      ++placed;
+    }
+  }
+  EXPECT_GT(placed, 1000u);
+  for (const char* k : {"Pines", "Trees", "Rocks", "Grass", "Yellow Flowers", "Fence Posts", "Fence Rails"})
+    EXPECT_TRUE(kinds.count(k)) << k;
 }
 
 TEST(GameScenes, TheGameSceneHoldsEverythingThePlayNeeds) {

@@ -1,0 +1,49 @@
+#pragma once
+// InstanceCache: the GPU side of each instanced renderer: its placements in a buffer and a vertex
+// array that reads the mesh's own buffers plus one placement per instance, with the bounds of every
+// placement together (in the object's space) for culling. Uploaded again only when the placements or
+// the mesh changed; entries not drawn for a while are freed by sweep(). Owned by the renderer; main
+// thread with the GL context current.
+#include <epoxy/gl.h>
+
+#include <cstdint>
+#include <glm/glm.hpp>
+#include <unordered_map>
+
+#include "client/gl/mesh_cache.hpp"
+
+namespace dd {
+class InstancedMeshRenderer;
+}
+
+namespace dd::client {
+
+struct GpuInstances {
+  GLuint vao = 0, vbo = 0;
+  GLsizei count = 0;
+  glm::vec3 bounds_min{0.0f}, bounds_max{0.0f};  // of the mesh at every placement
+  const GpuMesh* mesh = nullptr;
+  uint64_t mesh_version = 0, instances_version = 0;
+  uint64_t used = 0;  // the frame it was last asked for
+};
+
+class InstanceCache {
+ public:
+  InstanceCache() = default;
+  ~InstanceCache();
+  InstanceCache(const InstanceCache&) = delete;
+  InstanceCache& operator=(const InstanceCache&) = delete;
+
+  // The placements of `r` drawing `mesh` (its GPU copy); nullptr when it has none.
+  const GpuInstances* get(const InstancedMeshRenderer& r, const GpuMesh& mesh, uint64_t frame);
+  // Frees the entries not asked for since `frame`.
+  void sweep(uint64_t frame);
+
+ private:
+  static void release(GpuInstances& g);
+  // Keyed by renderer; a renderer's placements version is unique across renderers, so an entry left
+  // by a destroyed renderer is never taken for a new one at the same address.
+  std::unordered_map<const InstancedMeshRenderer*, GpuInstances> entries_;
+};
+
+}  // namespace dd::client
