@@ -29,18 +29,26 @@ UiInfo describe_ui(const SceneObject& object) {
 }
 
 bool is_view_stage(const SceneObject& o) {
-  return o.name == View3D::kStageName && o.parent() && o.parent()->get_component<View3D>();
+  // Lengths first: this runs for every object of every listed tree.
+  return std::string_view(o.name) == std::string_view(View3D::kStageName) && o.parent() &&
+         o.parent()->get_component<View3D>();
 }
 
 namespace {
-void walk(const SceneObject& o, const std::string& prefix, std::vector<UiEntry>& out) {
-  std::string path;
-  path.reserve(prefix.size() + 1 + o.name.size());
-  if (!prefix.empty()) (path += prefix) += '/';
+// `path` holds the parent's path on entry and again on return: one buffer serves the whole walk.
+void walk(const SceneObject& o, std::string& path, std::vector<UiEntry>& out) {
+  const size_t parent_size = path.size();
+  if (!path.empty()) path += '/';
   path += o.name;
   out.push_back({path, o.active_in_hierarchy(), describe_ui(o), const_cast<SceneObject*>(&o)});
   for (auto& ch : o.children())
     if (!ch->is_destroying() && !is_view_stage(*ch)) walk(*ch, path, out);
+  path.resize(parent_size);
+}
+
+void list_into(const Canvas& canvas, std::vector<UiEntry>& out) {
+  std::string path;
+  walk(canvas.object(), path, out);
 }
 
 // Depth first, inactive objects included; a canvas's own subtree is not searched, since a canvas
@@ -65,16 +73,13 @@ std::vector<Canvas*> root_canvases(Engine& engine) {
 
 std::vector<UiEntry> list_ui(const Canvas& canvas) {
   std::vector<UiEntry> out;
-  walk(canvas.object(), "", out);
+  list_into(canvas, out);
   return out;
 }
 
 std::vector<UiEntry> list_ui(Engine& engine) {
   std::vector<UiEntry> out;
-  for (Canvas* c : root_canvases(engine)) {
-    auto part = list_ui(*c);
-    out.insert(out.end(), std::make_move_iterator(part.begin()), std::make_move_iterator(part.end()));
-  }
+  for (Canvas* c : root_canvases(engine)) list_into(*c, out);
   return out;
 }
 
