@@ -10,6 +10,8 @@
 
 #include "platform/core/scene_object.hpp"
 #include "platform/physics/bullet_convert.hpp"
+#include "platform/physics/capsule_sweep.hpp"
+#include "platform/physics/surface_collider.hpp"
 
 namespace dd {
 namespace {
@@ -86,9 +88,143 @@ bool CharacterController::walkable(const glm::vec3& n) const {
   return n.y >= std::cos(glm::radians(std::clamp(slope_limit, 0.0f, 90.0f))) - 1e-4f;
 }
 
+glm::vec3 CharacterController::core_half() const {
+  const float r = std::max(radius, 0.01f);
+  return {0.0f, std::max(height - 2.0f * r, 0.0f) * 0.5f, 0.0f};
+}
+
+namespace {
+
+// Whether `c` is something the character runs into (not itself, not a trigger).
+bool pushes(const Collider* c, const Collider* self) {
+  const btCollisionObject* o = c->collision_object();
+  return c != self && o && o->hasContactResponse();
+}
+const SurfaceCollider* as_surface(const Collider* c) {
+  return c->surface() ? static_cast<const SurfaceCollider*>(c) : nullptr;
+}
+
+// The first touch of the capsule's sweep against a triangle surface, in the surface's own space.
+// Triangles the motion does not run into are dropped before any exact test: those facing away from
+// it (a touch on an edge or corner is also a touch on a face that meets the motion), those wholly
+// behind the capsule, and those whose plane it cannot reach before the best touch so far.
+struct SurfaceSweep : TriangleVisitor {
+  glm::vec3 p0, p1, delta, lo, hi;
+  float r = 0.0f, best = 1.0f, before = 1.0f;  // the best touch so far, and before this surface
+  bool hit = false;
+  glm::vec3 normal{0.0f}, point{0.0f};
+  bool visit(int, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c) override {
+    const glm::vec3 mn = glm::min(a, glm::min(b, c)), mx = glm::max(a, glm::max(b, c));
+    if (glm::any(glm::greaterThan(mn, hi)) || glm::any(glm::lessThan(mx, lo))) return false;
+    glm::vec3 fn = glm::cross(b - a, c - a);
+    const float l2 = glm::dot(fn, fn);
+    if (!(l2 > 0.0f)) return false;
+    fn *= 1.0f / std::sqrt(l2);
+    const float approach = -glm::dot(fn, delta);
+    if (approach <= 0.0f) return false;
+    const float d0 = glm::dot(p0 - a, fn), d1 = glm::dot(p1 - a, fn);
+    if (std::max(d0, d1) < -r || std::min(d0, d1) - r - tri::kTouchTolerance > approach * best) return false;
+    float t;
+    glm::vec3 n, q;
+    // Of equal touches the last one found counts, and one no sooner than another surface's is no
+    // touch: Bullet's casts decide so, and the character's moves were tuned on them.
+    if (tri::capsule_time_of_impact(p0, p1, r, delta, a, b, c, t, n, q) && t < before && t <= best) {
+      best = t;
+      hit = true;
+      normal = n;
+      point = q;
+    }
+    return false;
+  }
+};
+
+// The deepest overlap of the capsule with a triangle surface seen from its front, in its own space.
+struct SurfacePenetration : TriangleVisitor {
+  glm::vec3 p0, p1;
+  float r = 0.0f, deepest = 0.0f;
+  glm::vec3 push{0.0f};
+  bool visit(int, const glm::vec3& a, const glm::vec3& b, const glm::vec3& c) override {
+    glm::vec3 fn = glm::cross(b - a, c - a);
+    const float l2 = glm::dot(fn, fn);
+    if (!(l2 > 0.0f)) return false;
+    fn *= 1.0f / std::sqrt(l2);
+    const float d0 = glm::dot(p0 - a, fn), d1 = glm::dot(p1 - a, fn);
+    if (std::min(d0, d1) > r || std::max(d0, d1) < -r) return false;
+    glm::vec3 s, q;
+    const float d = std::sqrt(tri::segment_triangle_distance2(p0, p1, a, b, c, s, q));
+    if (d - r >= deepest) return false;
+    glm::vec3 n = fn;
+    if (d > 1e-7f) {
+      n = (s - q) / d;
+      if (glm::dot(n, fn) < 0.0f) return false;  // behind the surface: not this side's business
+    }
+    deepest = d - r;
+    push = n;
+    return false;
+  }
+};
+
+}  // namespace
+
 bool CharacterController::sweep(const glm::vec3& from, const glm::vec3& delta, float& fraction,
                                 glm::vec3& normal, glm::vec3* point) const {
   if (glm::dot(delta, delta) < 1e-14f || !shape()) return false;
+  if (bullet_sweeps) return bullet_sweep(from, delta, fraction, normal, point);
+  // Triangle surfaces are swept exactly here; Bullet sweeps the convex rest one object at a time.
+  const float r = std::max(radius, 0.01f);
+  const glm::vec3 half = core_half();
+  const glm::vec3 p0 = from - half, p1 = from + half;
+  const Bounds box{glm::min(p0, p0 + delta) - r, glm::max(p1, p1 + delta) + r};
+  PhysicsWorld& w = PhysicsWorld::of(engine());
+  w.colliders_in(box, collision_mask(), candidates_);
+  float best = 1.0f;
+  bool hit = false;
+  glm::vec3 best_n(0.0f), best_p(0.0f);
+  btTransform a = bt::pose(from, glm::quat(1, 0, 0, 0)), b = bt::pose(from + delta, glm::quat(1, 0, 0, 0));
+  for (Collider* c : candidates_) {
+    btCollisionObject* o = c->collision_object();
+    if (!pushes(c, this)) continue;
+    if (const auto* sc = as_surface(c)) {
+      const glm::quat inv = glm::conjugate(sc->shape_rotation());
+      SurfaceSweep s;
+      s.p0 = inv * (p0 - sc->shape_position());
+      s.p1 = inv * (p1 - sc->shape_position());
+      s.delta = inv * delta;
+      s.r = r;
+      s.best = s.before = best;
+      s.lo = glm::min(s.p0, glm::min(s.p1, glm::min(s.p0 + s.delta, s.p1 + s.delta))) - r;
+      s.hi = glm::max(s.p0, glm::max(s.p1, glm::max(s.p0 + s.delta, s.p1 + s.delta))) + r;
+      // The walk starts in the middle of the swept box, as Bullet's does: of touches at the same
+      // time (a capsule already touching several facets) the same one is found.
+      sc->for_each_triangle(s.lo, s.hi, (s.lo + s.hi) * 0.5f, s);
+      if (s.hit) {
+        best = s.best;
+        hit = true;
+        best_n = sc->shape_rotation() * s.normal;
+        best_p = sc->shape_rotation() * s.point + sc->shape_position();
+      }
+      continue;
+    }
+    SweepCallback cb(a.getOrigin(), b.getOrigin(), collision_object());
+    cb.m_closestHitFraction = best;
+    btCollisionWorld::objectQuerySingle(static_cast<const btConvexShape*>(shape()), a, b, o,
+                                        o->getCollisionShape(), o->getWorldTransform(), cb, 0.0f);
+    if (cb.hasHit() && cb.m_closestHitFraction < best) {
+      best = cb.m_closestHitFraction;
+      hit = true;
+      best_n = bt::vec(cb.m_hitNormalWorld);
+      best_p = bt::vec(cb.m_hitPointWorld);
+    }
+  }
+  if (!hit) return false;
+  fraction = best;
+  normal = glm::normalize(best_n);
+  if (point) *point = best_p;
+  return true;
+}
+
+bool CharacterController::bullet_sweep(const glm::vec3& from, const glm::vec3& delta, float& fraction,
+                                       glm::vec3& normal, glm::vec3* point) const {
   btTransform a = bt::pose(from, glm::quat(1, 0, 0, 0)), b = bt::pose(from + delta, glm::quat(1, 0, 0, 0));
   SweepCallback cb(a.getOrigin(), b.getOrigin(), collision_object());
   cb.m_collisionFilterGroup = static_cast<int>(layer_bit(object().layer));
@@ -190,19 +326,61 @@ glm::vec3 CharacterController::slide_down(glm::vec3 pos, glm::vec3 fall, glm::ve
   return pos;
 }
 
-glm::vec3 CharacterController::depenetrate(glm::vec3 pos) {
+float CharacterController::penetration(const glm::vec3& pos, glm::vec3& push) const {
   btCollisionObject* self = collision_object();
-  if (!self) return pos;
-  auto& world = PhysicsWorld::of(engine()).bullet();
-  for (int i = 0; i < kDepenetrationIterations; ++i) {
-    self->setWorldTransform(bt::pose(pos, glm::quat(1, 0, 0, 0)));
+  PhysicsWorld& w = PhysicsWorld::of(engine());
+  self->setWorldTransform(bt::pose(pos, glm::quat(1, 0, 0, 0)));
+  if (bullet_sweeps) {
     PenetrationCallback cb;
     cb.self = self;
     cb.m_collisionFilterGroup = static_cast<int>(layer_bit(object().layer));
     cb.m_collisionFilterMask = static_cast<int>(collision_mask());
-    world.contactTest(self, cb);
-    if (cb.deepest > -1e-4f) break;
-    pos += bt::vec(cb.push) * (-cb.deepest + skin * 0.5f);
+    w.bullet().contactTest(self, cb);
+    push = bt::vec(cb.push);
+    return cb.deepest;
+  }
+  const float r = std::max(radius, 0.01f);
+  const glm::vec3 half = core_half();
+  w.colliders_in({pos - half - r, pos + half + r}, collision_mask(), candidates_);
+  float deepest = 0.0f;
+  for (Collider* c : candidates_) {
+    btCollisionObject* o = c->collision_object();
+    if (!pushes(c, this)) continue;
+    if (const auto* sc = as_surface(c)) {
+      const glm::quat inv = glm::conjugate(sc->shape_rotation());
+      SurfacePenetration p;
+      p.p0 = inv * (pos - half - sc->shape_position());
+      p.p1 = inv * (pos + half - sc->shape_position());
+      p.r = r;
+      p.deepest = deepest;
+      p.reach_centre = (p.p0 + p.p1) * 0.5f;
+      p.reach_radius = half.y + r;
+      sc->for_each_triangle(glm::min(p.p0, p.p1) - r, glm::max(p.p0, p.p1) + r, p.reach_centre, p);
+      if (p.deepest < deepest) {
+        deepest = p.deepest;
+        push = sc->shape_rotation() * p.push;
+      }
+      continue;
+    }
+    PenetrationCallback cb;
+    cb.self = self;
+    cb.deepest = deepest;
+    w.bullet().contactPairTest(self, o, cb);
+    if (cb.deepest < deepest) {
+      deepest = cb.deepest;
+      push = bt::vec(cb.push);
+    }
+  }
+  return deepest;
+}
+
+glm::vec3 CharacterController::depenetrate(glm::vec3 pos) {
+  if (!collision_object()) return pos;
+  for (int i = 0; i < kDepenetrationIterations; ++i) {
+    glm::vec3 push(0.0f);
+    const float deepest = penetration(pos, push);
+    if (deepest > -1e-4f) break;
+    pos += push * (-deepest + skin * 0.5f);
   }
   return pos;
 }

@@ -4,6 +4,7 @@
 // slope_limit degrees, and keeps a skin of space to what it touches. It applies no gravity itself (the
 // motor does); is_grounded() tells whether the last move ended on walkable ground. Main thread only.
 #include <cstdint>
+#include <vector>
 
 #include "platform/physics/collider.hpp"
 
@@ -24,6 +25,9 @@ class CharacterController : public Collider {
   float step_offset = 0.3f;   // highest ledge walked onto
   float slope_limit = 45.0f;  // degrees
   float skin = 0.02f;
+  // Sweep with Bullet's convex casts against everything, surfaces included, instead of the exact
+  // capsule-triangle sweeps: many times slower, kept as the reference the exact sweeps must match.
+  bool bullet_sweeps = false;
 
   // Moves by `displacement` (world, metres) as far as the world allows; returns CollisionFlags.
   uint32_t move(glm::vec3 displacement);
@@ -46,6 +50,10 @@ class CharacterController : public Collider {
  private:
   bool sweep(const glm::vec3& from, const glm::vec3& delta, float& fraction, glm::vec3& normal,
              glm::vec3* point = nullptr) const;
+  bool bullet_sweep(const glm::vec3& from, const glm::vec3& delta, float& fraction, glm::vec3& normal,
+                    glm::vec3* point) const;
+  // The deepest overlap at `pos` (negative metres; 0 when free) and the way out of it.
+  float penetration(const glm::vec3& pos, glm::vec3& push) const;
   // Whether a contact (normal, point) below the capsule can carry it: walkable ground or a ledge's edge.
   bool supports(const glm::vec3& capsule_centre, const glm::vec3& n, const glm::vec3& point) const;
   // Moves `pos` along `motion` up to the skin short of the first hit; `motion` keeps what is left and
@@ -57,6 +65,8 @@ class CharacterController : public Collider {
   glm::vec3 slide_down(glm::vec3 pos, glm::vec3 fall, glm::vec3 n, uint32_t& flags, glm::vec3& held) const;
   glm::vec3 depenetrate(glm::vec3 pos);
   bool walkable(const glm::vec3& n) const;
+  // Half the capsule's core segment (the part between the caps' centres), upwards.
+  glm::vec3 core_half() const;
   void place(const glm::vec3& capsule_centre);
 
   bool grounded_ = false;
@@ -64,6 +74,7 @@ class CharacterController : public Collider {
   uint32_t flags_ = kCollidedNone;
   uint32_t mask_ = 0;
   bool has_mask_ = false;
+  mutable std::vector<Collider*> candidates_;  // scratch of the sweeps and the depenetration
   glm::vec3 built_center_{0.0f};
   float built_radius_ = -1.0f, built_height_ = -1.0f;
 };

@@ -195,6 +195,16 @@ void PhysicsWorld::for_each_candidate(const Bounds& box, uint32_t mask, Fn&& fn)
     if (!fn(c)) return;
 }
 
+void PhysicsWorld::colliders_in(const Bounds& box, uint32_t mask, std::vector<Collider*>& out) {
+  out.clear();
+  sync();
+  AabbCandidates cb;
+  cb.out = &out;
+  cb.mask = mask;
+  bt_->broadphase.aabbTest(bt::vec(box.min), bt::vec(box.max), cb);
+  by_serial(out);
+}
+
 std::vector<RaycastHit> PhysicsWorld::raycast_all(glm::vec3 origin, glm::vec3 direction, float max_distance,
                                                   uint32_t mask) {
   std::vector<RaycastHit> hits;

@@ -69,6 +69,9 @@ class PhysicsWorld {
   std::vector<Collider*> overlap_sphere(glm::vec3 centre, float radius, uint32_t mask);
   std::vector<Collider*> overlap_box(glm::vec3 centre, glm::vec3 half_extents, glm::quat rotation,
                                      uint32_t mask);
+  // Enabled colliders in `mask` whose broadphase box touches `box`, in the order they entered the
+  // world (no narrow test: for queries that do their own).
+  void colliders_in(const Bounds& box, uint32_t mask, std::vector<Collider*>& out);
   // Whether anything in `mask` touches the volume (stops at the first collider).
   bool check_sphere(glm::vec3 centre, float radius, uint32_t mask);
 

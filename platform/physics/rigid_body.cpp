@@ -2,6 +2,8 @@
 
 #include <btBulletDynamicsCommon.h>
 
+#include <algorithm>
+
 #include "platform/base/log.hpp"
 #include "platform/core/layers.hpp"
 #include "platform/core/scene_object.hpp"
@@ -70,6 +72,17 @@ void RigidBody::bind(Collider* c) {
   btRigidBody::btRigidBodyConstructionInfo info(0.0f, motion_.get(), c->shape());
   body_ = std::make_unique<btRigidBody>(info);
   body_->setUserPointer(c);
+  // A small body falling fast would pass through a one-sided surface within a step (an item freed
+  // high above a dug floor): it sweeps a ball that fits inside it whenever a step moves it further
+  // than that ball's radius.
+  btTransform identity;
+  identity.setIdentity();
+  btVector3 lo, hi;
+  c->shape()->getAabb(identity, lo, hi);
+  const btVector3 half = (hi - lo) * 0.5f;
+  const float inner = std::max(0.005f, std::min(half.x(), std::min(half.y(), half.z())) * 0.9f);
+  body_->setCcdMotionThreshold(inner);
+  body_->setCcdSweptSphereRadius(inner);
   add_configured();
 }
 
