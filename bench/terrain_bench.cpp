@@ -63,23 +63,32 @@ struct GameTerrain {
     cfg.data_dir = reuse ? *reuse : dir.path;
     cfg.headless = headless;
     engine = std::make_unique<Engine>(cfg);
-    engine->scenes().add({"Game",
-                          [](Scene& s) {
-                            auto l = game_terrain_layout();
-                            auto* h = s.create("Terrain");
-                            h->transform().set_position(l.terrain_position);
-                            h->layer = layer::Terrain;
-                            auto* ht = h->add_component<HeightTerrain>();
-                            ht->data = game_height();
-                            ht->hole_min = l.hole_min(), ht->hole_max = l.hole_max();
-                            auto* o = s.create("Dig Terrain");
-                            o->transform().set_position(l.volume.origin);
-                            auto* st = o->add_component<TerrainDigSettings>();
-                            st->chunks = l.volume.chunks;
-                            st->voxel_size = l.volume.voxel_size;
-                            o->add_component<TerrainDigService>();
-                          },
-                          nullptr});
+    engine->scenes().add(
+        {"Game",
+         [](Scene& s) {
+           auto l = game_terrain_layout();
+           auto* h = s.create("Terrain");
+           h->transform().set_position(l.terrain_position);
+           h->layer = layer::Terrain;
+           auto* ht = h->add_component<HeightTerrain>();
+           ht->data = game_height();
+           ht->hole_min = l.hole_min(), ht->hole_max = l.hole_max();
+           auto* o = s.create("Dig Terrain");
+           o->transform().set_position(l.volume.origin);
+           auto* st = o->add_component<TerrainDigSettings>();
+           st->chunks = l.volume.chunks;
+           st->voxel_size = l.volume.voxel_size;
+           o->add_component<TerrainDigService>();
+         },
+         nullptr,
+         // As the game loads it: the preparation meshes the stored ground.
+         [](Engine& e) -> SceneEntry::Prepare {
+           auto stored = std::make_shared<StoredChunks>(TerrainDigService::stored_chunks(e));
+           return [stored](LoadProgress& p) -> std::any {
+             auto l = game_terrain_layout();
+             return prepare_terrain(l.volume, {game_height(), l.terrain_position, 0}, p, std::move(*stored));
+           };
+         }});
     engine->scenes().load("Game");
     engine->run_frame();
     service = engine->find_component<TerrainDigService>();
@@ -339,20 +348,31 @@ void BM_FrameCommit(benchmark::State& state) {
 }
 BENCHMARK(BM_FrameCommit)->Unit(benchmark::kMillisecond);
 
-// A whole scene load of the game terrain (generation, meshing, applying persisted chunks).
+// A whole scene load of the game terrain (generation, meshing, applying persisted chunks) with `n`
+// dug chunks stored: a hundred chunk columns dug at the surface, then a chunk layer deeper, and so on.
 void BM_TerrainLoad(benchmark::State& state) {
   BenchDir dir;
   {
     GameTerrain g(&dir.path);
-    dig_chunks(g, static_cast<int>(state.range(0)));
+    const int n = static_cast<int>(state.range(0));
+    const auto shape = g.service->volume_shape();
+    const int columns = shape.chunks.x * shape.chunks.z;
+    for (int layer = 0; layer * columns < n; ++layer)
+      dig_chunks(g, std::min(columns, n - layer * columns),
+                 static_cast<float>(layer * kChunkSize) * shape.voxel_size);
     g.service->persist_all();
   }
+  size_t stored = 0;
   for (auto _ : state) {
     GameTerrain g(&dir.path);
     benchmark::DoNotOptimize(g.service);
+    state.PauseTiming();
+    stored = PreferenceStore::of(*g.engine).blobs(BlobTable::Chunks).size();
+    state.ResumeTiming();
   }
+  state.counters["chunks_stored"] = static_cast<double>(stored);
 }
-BENCHMARK(BM_TerrainLoad)->Arg(0)->Arg(100)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_TerrainLoad)->Arg(0)->Arg(100)->Arg(300)->Unit(benchmark::kMillisecond);
 
 void BM_TerrainMemory(benchmark::State& state) {
   auto& g = shared_game();

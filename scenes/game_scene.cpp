@@ -231,11 +231,17 @@ void build_game_scene(dd::Scene& scene) {
 }  // namespace
 
 void add_game_scene(dd::Engine& engine) {
-  engine.scenes().add({kGame, build_game_scene, [](dd::LoadProgress& progress) -> std::any {
-                         const dd::GameTerrainLayout layout = dd::game_terrain_layout();
-                         dd::TerrainSource source{game_height_data(), layout.terrain_position, 0.0f};
-                         return dd::prepare_terrain(layout.volume, source, progress);
-                       }});
+  // The dug chunks are read from the store as the load starts, so the preparation meshes the ground
+  // as it was left, off the main thread.
+  auto plan = [](dd::Engine& e) -> dd::SceneEntry::Prepare {
+    auto stored = std::make_shared<dd::StoredChunks>(dd::TerrainDigService::stored_chunks(e));
+    return [stored](dd::LoadProgress& progress) -> std::any {
+      const dd::GameTerrainLayout layout = dd::game_terrain_layout();
+      dd::TerrainSource source{game_height_data(), layout.terrain_position, 0.0f};
+      return dd::prepare_terrain(layout.volume, source, progress, std::move(*stored));
+    };
+  };
+  engine.scenes().add({kGame, build_game_scene, nullptr, plan});
 }
 
 }  // namespace scenes

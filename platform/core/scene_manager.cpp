@@ -76,11 +76,9 @@ std::shared_ptr<AsyncLoad> SceneManager::load_async(const std::string& name) {
   auto a = std::make_shared<AsyncLoad>();
   a->name_ = name;
   a->index_ = i;
-  const SceneEntry& e = entries_[i];
-  if (e.prepare) {
+  if (auto prep = prepare_step(entries_[i])) {
     AsyncLoad* raw = a.get();
-    auto prep = e.prepare;
-    a->worker_ = start_thread([raw, prep] {
+    a->worker_ = start_thread([raw, prep = std::move(prep)] {
       try {
         raw->result_ = prep(raw->prep_progress_);
       } catch (const std::exception& ex) {
@@ -116,10 +114,10 @@ void SceneManager::process() {
     int i = pending_index_;
     pending_index_ = -1;
     std::any prepared;
-    if (entries_[i].prepare) {
+    if (auto prep = prepare_step(entries_[i])) {
       LoadProgress p;
       try {
-        prepared = entries_[i].prepare(p);
+        prepared = prep(p);
       } catch (const std::exception& ex) {
         Log::warning(std::string("scene: preparing failed: ") + ex.what());
       }
@@ -132,6 +130,16 @@ void SceneManager::process() {
     if (a->worker_.joinable()) a->worker_.join();
     switch_to(a->index_, std::move(a->result_));
     a->done_ = true;
+  }
+}
+
+SceneEntry::Prepare SceneManager::prepare_step(const SceneEntry& e) {
+  if (!e.plan) return e.prepare;
+  try {
+    return e.plan(engine_);
+  } catch (const std::exception& ex) {
+    Log::warning(std::string("scene: planning the load of \"") + e.name + "\" failed: " + ex.what());
+    return nullptr;
   }
 }
 

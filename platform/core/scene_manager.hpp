@@ -31,7 +31,12 @@ struct SceneEntry {
   std::string name;
   std::function<void(Scene&)> build;
   // Optional heavy work off the main thread; its result reaches the builder as Scene::prepared().
-  std::function<std::any(LoadProgress&)> prepare;
+  using Prepare = std::function<std::any(LoadProgress&)>;
+  Prepare prepare;
+  // Optional, in place of `prepare`: called on the main thread as a load starts, it returns this load's
+  // prepare step holding copies of what that step needs of the engine (stored data, say), which the
+  // step itself must not touch.
+  std::function<Prepare(Engine&)> plan{};
 };
 
 class AsyncLoad {
@@ -88,6 +93,7 @@ class SceneManager {
 
  private:
   void switch_to(int index, std::any prepared);
+  SceneEntry::Prepare prepare_step(const SceneEntry& e);
   Engine& engine_;
   std::vector<SceneEntry> entries_;
   int pending_index_ = -1;

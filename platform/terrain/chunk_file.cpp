@@ -164,4 +164,21 @@ ChunkFileResult decode_chunk_file(std::string_view b, glm::ivec3 expected, float
   return r;
 }
 
+StoredChunkResult decode_stored_chunk(std::string_view name, std::string_view bytes, glm::ivec3 chunks,
+                                      float voxel_size) {
+  StoredChunkResult r;
+  auto c = parse_chunk_file_name(name);
+  if (!c || glm::any(glm::lessThan(*c, glm::ivec3(0))) || glm::any(glm::greaterThanEqual(*c, chunks))) {
+    r.problem = "wrong chunk coordinates";
+    return r;
+  }
+  r.coord = *c;
+  if (bytes.size() > kChunkFileMaxBytes) {
+    r.problem = "absurd size";
+    return r;
+  }
+  static_cast<ChunkFileResult&>(r) = decode_chunk_file(bytes, *c, voxel_size);
+  return r;
+}
+
 }  // namespace dd

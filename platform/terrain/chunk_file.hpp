@@ -35,6 +35,14 @@ struct ChunkFileResult {
 // Any bytes in, a chunk or a reason out; never reads past `bytes` (fuzzed). Any thread.
 ChunkFileResult decode_chunk_file(std::string_view bytes, glm::ivec3 expected, float voxel_size);
 
+// One stored chunk, named as chunk_file_name names it, for a volume of `chunks` chunks of
+// `voxel_size`: where it goes and its voxels, or why it is skipped.
+struct StoredChunkResult : ChunkFileResult {
+  glm::ivec3 coord{0};
+};
+StoredChunkResult decode_stored_chunk(std::string_view name, std::string_view bytes, glm::ivec3 chunks,
+                                      float voxel_size);
+
 // FNV-1a, 64 bit.
 uint64_t chunk_checksum(std::string_view bytes, uint64_t seed = 14695981039346656037ull);
 

@@ -79,23 +79,26 @@ void TerrainDigService::on_create() {
   if (!prepared)
     if (auto* p = std::any_cast<std::shared_ptr<PreparedTerrain>>(&object().scene().prepared()))
       prepared = *p;
-  std::vector<ChunkMeshData> meshes;
-  if (prepared && prepared->shape == shape_) {
-    core_->volume = std::move(prepared->volume);
-    meshes = std::move(prepared->meshes);
-  } else {
-    if (prepared)
-      Log::warning(
-          "terrain: the prepared terrain does not match the service's settings; generating it again");
-    core_->volume = VoxelVolume(shape_.chunks, shape_.voxel_size);
-    generate_volume(core_->volume, shape_, source_);
-    meshes = mesh_all(core_->volume, shape_.material_type);
+  if (prepared && !(prepared->shape == shape_)) {
+    Log::warning("terrain: the prepared terrain does not match the service's settings; generating it again");
+    prepared.reset();
   }
+  // Without a preparation during the scene load, it runs here.
+  if (!prepared) prepared = prepare_volume(shape_, source_, nullptr, stored_chunks(engine()));
+  std::vector<glm::ivec3> remesh;
+  if (!load_persisted(prepared->volume, remesh, std::move(prepared->applied))) {
+    // A chunk the preparation put in place is no longer stored (the store was cleared meanwhile):
+    // only generating the ground again takes it back out.
+    Log::line("terrain: the stored terrain changed while the scene loaded; generating it again");
+    prepared = prepare_volume(shape_, source_, nullptr, stored_chunks(engine()));
+    remesh.clear();
+    load_persisted(prepared->volume, remesh, std::move(prepared->applied));
+  }
+  core_->volume = std::move(prepared->volume);
+  std::vector<ChunkMeshData> meshes = std::move(prepared->meshes);
   prepared.reset();
   core_->slots.resize(core_->volume.chunk_total());
 
-  std::vector<glm::ivec3> remesh;
-  load_persisted(remesh);
   std::set<int> again;
   for (auto c : remesh) again.insert(core_->volume.chunk_number(c));
   for (auto& m : meshes)
@@ -410,41 +413,50 @@ void TerrainDigService::delete_all_persisted_data() {
   if (ec) Log::warning("terrain: cannot delete the persisted terrain: " + ec.message());
 }
 
-void TerrainDigService::load_persisted(std::vector<glm::ivec3>& remesh) {
+StoredChunks TerrainDigService::stored_chunks(Engine& engine) {
+  auto& store = PreferenceStore::of(engine);
+  return store.persistent() ? store.blobs(BlobTable::Chunks) : StoredChunks{};
+}
+
+bool TerrainDigService::load_persisted(VoxelVolume& vol, std::vector<glm::ivec3>& remesh,
+                                       StoredChunks in_place) {
   auto& store = PreferenceStore::of(engine());
-  if (!store.persistent()) return;
-  VoxelVolume& vol = core_->volume;
+  if (!store.persistent()) return in_place.empty();
   std::set<int> touched;
   std::set<std::string> stored_names;
   // One chunk's bytes, from the store or from a file of an earlier version; false when skipped.
   auto adopt = [&](const std::string& name, std::string_view bytes, const char* what) {
-    auto skip = [&](const std::string& why) {
-      Log::warning(std::string("terrain: skipped ") + what + " " + name + " (" + why +
+    StoredChunkResult r = decode_stored_chunk(name, bytes, shape_.chunks, shape_.voxel_size);
+    if (!r.ok()) {
+      Log::warning(std::string("terrain: skipped ") + what + " " + name + " (" + r.problem +
                    "); that chunk stays undug");
       return false;
-    };
-    auto c = parse_chunk_file_name(name);
-    if (!c || !vol.contains_chunk(*c)) return skip("wrong chunk coordinates");
-    if (bytes.size() > kChunkFileMaxBytes) return skip("absurd size");
-    ChunkFileResult r = decode_chunk_file(bytes, *c, shape_.voxel_size);
-    if (!r.ok()) return skip(r.problem);
-    vol.chunk(*c) = std::move(r.chunk);
+    }
+    vol.chunk(r.coord) = std::move(r.chunk);
     // Loaded as stored: not dirty, so it is written again only when it is dug again.
-    vol.set_modified(*c, false);
+    vol.set_modified(r.coord, false);
     for (int dz = -1; dz <= 1; ++dz)
       for (int dy = -1; dy <= 1; ++dy)
         for (int dx = -1; dx <= 1; ++dx) {
-          glm::ivec3 n = *c + glm::ivec3(dx, dy, dz);
+          glm::ivec3 n = r.coord + glm::ivec3(dx, dy, dz);
           if (vol.contains_chunk(n)) touched.insert(vol.chunk_number(n));
         }
     return true;
   };
   for (const auto& [name, bytes] : store.blobs(BlobTable::Chunks)) {
     stored_names.insert(name);
+    // What the preparation put in place and meshed from these very bytes is done.
+    if (auto it = in_place.find(name); it != in_place.end() && it->second == bytes) {
+      in_place.erase(it);
+      continue;
+    }
+    in_place.erase(name);
     adopt(name, bytes, "stored chunk");
   }
+  if (!in_place.empty()) return false;
   migrate_chunk_files(stored_names, adopt);
   for (int n : touched) remesh.push_back(vol.chunk_coord(n));
+  return true;
 }
 
 void TerrainDigService::migrate_chunk_files(

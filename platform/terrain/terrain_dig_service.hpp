@@ -82,6 +82,8 @@ class TerrainDigService : public Component {
   // Commits the store now, with every chunk dug since the last commit (queued changes are finished
   // first). Dirty chunks also go into every frame's commit of the store on their own.
   void persist_all();
+  // The dug chunks the engine's store holds, copied for a load's preparation (prepare_terrain).
+  static StoredChunks stored_chunks(Engine& engine);
   // Removes every stored chunk (the terrain in play stays as it is).
   void delete_all_persisted_data();
   // Blocks until the workers are done, then swaps their results in (tests and persist_all).
@@ -119,7 +121,7 @@ class TerrainDigService : public Component {
   void swap_finished();
   void apply_batch(Batch& b);
   void apply_mesh(ChunkMeshData& m, uint64_t ticket);
-  void load_persisted(std::vector<glm::ivec3>& remesh);
+  bool load_persisted(VoxelVolume& volume, std::vector<glm::ivec3>& remesh, StoredChunks in_place);
   void migrate_chunk_files(
       const std::set<std::string>& stored,
       const std::function<bool(const std::string&, std::string_view, const char*)>& adopt);

@@ -2,7 +2,9 @@
 // Generation of the voxel volume from a height terrain, and the scene-load step that generates and
 // meshes the whole volume off the main thread. Pure functions of their inputs: any thread.
 #include <any>
+#include <map>
 #include <memory>
+#include <string>
 #include <vector>
 
 #include "platform/core/scene_manager.hpp"
@@ -60,26 +62,43 @@ inline constexpr float kStoneDepth = 6.5f;
 // The texture layer of ground `depth` metres below a surface whose own layer is `surface_layer`.
 uint8_t stratum(float depth, uint8_t surface_layer);
 
-// Fills `volume` (already sized) from the source. `progress` (0..1 over the chunks) may be null.
+// Fills `volume` (already sized) from the source, on `threads` threads (the calling one among them),
+// leaving the chunks whose number is set in `keep` as they are. `progress` (0..1 over the chunks) may
+// be null.
 void generate_volume(VoxelVolume& volume, const TerrainVolumeShape& shape, const TerrainSource& source,
-                     LoadProgress* progress = nullptr, float progress_scale = 1.0f);
+                     LoadProgress* progress = nullptr, float progress_scale = 1.0f, int threads = 1,
+                     const std::vector<bool>* keep = nullptr);
 
-// The result of prepare_terrain: a generated volume and the mesh of every chunk with a surface.
+// Dug chunks as the store keeps them: name (chunk_file_name) to bytes.
+using StoredChunks = std::map<std::string, std::string>;
+
+// The result of prepare_terrain: a generated volume with the stored chunks it could use in place, and
+// the mesh of every chunk with a surface.
 struct PreparedTerrain {
   TerrainVolumeShape shape;
   VoxelVolume volume;
   std::vector<ChunkMeshData> meshes;
+  StoredChunks applied;  // the stored chunks the volume holds, with the bytes they were read from
 };
 
-// Meshes every chunk of `volume` that has a surface, in chunk order.
+// Meshes every chunk of `volume` that has a surface, in chunk order, on `threads` threads (the
+// calling one among them).
 std::vector<ChunkMeshData> mesh_all(const VoxelVolume& volume, int material_type,
                                     LoadProgress* progress = nullptr, float progress_from = 0.0f,
-                                    float progress_to = 1.0f);
+                                    float progress_to = 1.0f, int threads = 1);
 
-// A scene-load step (SceneEntry::prepare): generates and meshes the volume on the loader's worker,
-// reporting progress; returns a std::shared_ptr<PreparedTerrain> in the std::any, which the scene's
-// TerrainDigService adopts when it is created with the same shape.
-std::any prepare_terrain(const TerrainVolumeShape& shape, const TerrainSource& source,
-                         LoadProgress& progress);
+// Threads a scene load meshes on: the machine's cores but one, a few at most.
+int load_threads();
+
+// A scene-load step (SceneEntry::prepare): generates the volume on the loader's worker, puts the
+// stored chunks (read on the main thread when the load began) in place, and meshes it all, reporting
+// progress; returns a std::shared_ptr<PreparedTerrain> in the std::any, which the scene's
+// TerrainDigService adopts when it is created with the same shape. A stored chunk it cannot use is
+// left for the service, which says why.
+std::any prepare_terrain(const TerrainVolumeShape& shape, const TerrainSource& source, LoadProgress& progress,
+                         StoredChunks stored = {});
+// The same, handed back as it is; `progress` may be null.
+std::shared_ptr<PreparedTerrain> prepare_volume(const TerrainVolumeShape& shape, const TerrainSource& source,
+                                                LoadProgress* progress, StoredChunks stored);
 
 }  // namespace dd

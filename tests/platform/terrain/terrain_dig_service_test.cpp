@@ -369,5 +369,106 @@ TEST(TerrainDigService, AdoptsATerrainPreparedDuringTheSceneLoad) {
   EXPECT_EQ(s->distance_at({5, 6, 5}), fresh->distance_at({5, 6, 5}));
 }
 
+// The scene builder's preparation of TerrainScene's flat volume, from `stored`.
+std::shared_ptr<PreparedTerrain> prepare_flat(StoredChunks stored) {
+  TerrainVolumeShape shape;
+  shape.chunks = {2, 2, 2};
+  return prepare_volume(shape, {nullptr, glm::vec3(0.0f), 8.0f}, nullptr, std::move(stored));
+}
+
+TEST(TerrainDigService, ThePreparationMeshesStoredChunksAsTheDiggingRunShowedThem) {
+  auto dir = std::make_shared<test::TempDir>();
+  std::map<std::string, std::vector<glm::vec3>> shown;  // by chunk name
+  {
+    test::TestEngine t(dir);
+    auto* s = test::TerrainScene{}.load(t);
+    test::dig(*s, {4, 8, 4}, 1.0f);
+    test::dig(*s, kCorner, 1.5f);
+    t->run_frame();
+    for (auto* ch : s->chunk_objects())
+      shown[chunk_file_name(ch->coord())].assign(ch->grid()->positions.begin(), ch->grid()->positions.end());
+  }
+  test::TestEngine t(dir);
+  auto prepared = prepare_flat(TerrainDigService::stored_chunks(*t));
+  EXPECT_EQ(prepared->applied.size(), 8u);  // the corner dig reached every chunk
+  std::map<std::string, std::shared_ptr<Mesh>> meshes;
+  for (auto& m : prepared->meshes) meshes[chunk_file_name(m.chunk)] = m.mesh;
+  LogCapture log;
+  test::TerrainScene scene;
+  scene.prepared = prepared;
+  auto* s = scene.load(t);
+  EXPECT_TRUE(log.warnings().empty());
+  EXPECT_GT(s->distance_at({4, 7.7f, 4}), 0.0f);
+  ASSERT_EQ(s->chunk_objects().size(), shown.size());
+  for (auto* ch : s->chunk_objects()) {
+    EXPECT_EQ(ch->mesh(), meshes[chunk_file_name(ch->coord())]);  // nothing meshed again on the main thread
+    EXPECT_EQ(std::vector<glm::vec3>(ch->grid()->positions.begin(), ch->grid()->positions.end()),
+              shown[chunk_file_name(ch->coord())]);
+  }
+}
+
+// The store may change between the copy a preparation read and the scene's creation (a load started
+// while the scene before it was still staging digs); the store wins.
+TEST(TerrainDigService, WhatTheStoreHoldsWhenTheSceneStartsWinsOverThePreparedCopy) {
+  TwoDugChunks two;
+  struct Case {
+    const char* what;
+    StoredChunks prepared_from;  // what the preparation read
+    StoredChunks stored;         // what the store holds when the scene starts
+    bool dug_0, dug_1;
+    bool generated_again;
+  };
+  const Case cases[] = {
+      {"a chunk dug since",
+       {{"chunk_1_0_0.vox", two.good}},
+       {{"chunk_0_0_0.vox", two.victim}, {"chunk_1_0_0.vox", two.good}},
+       true,
+       true,
+       false},
+      {"a chunk dug further",
+       {{"chunk_0_0_0.vox", two.good}, {"chunk_1_0_0.vox", two.good}},
+       {{"chunk_0_0_0.vox", two.victim}, {"chunk_1_0_0.vox", two.good}},
+       true,
+       true,
+       false},
+      {"a chunk no longer stored",
+       {{"chunk_0_0_0.vox", two.victim}, {"chunk_1_0_0.vox", two.good}},
+       {{"chunk_1_0_0.vox", two.good}},
+       false,
+       true,
+       true},
+      {"the store cleared",
+       {{"chunk_0_0_0.vox", two.victim}, {"chunk_1_0_0.vox", two.good}},
+       {},
+       false,
+       false,
+       true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    {
+      PreferenceStore store(two.dir->path() / PreferenceStore::kFileName);
+      store.clear_blobs(BlobTable::Chunks);
+      for (auto& [name, bytes] : c.stored) store.put_blob(BlobTable::Chunks, name, bytes);
+      ASSERT_TRUE(store.commit());
+    }
+    test::TestEngine t(two.dir);
+    LogCapture log;
+    test::TerrainScene scene;
+    scene.prepared = prepare_flat(c.prepared_from);
+    auto* s = scene.load(t);
+    EXPECT_TRUE(log.warnings().empty());
+    EXPECT_EQ(!log.lines().empty() &&
+                  log.lines().back() ==
+                      "terrain: the stored terrain changed while the scene loaded; generating it again",
+              c.generated_again);
+    EXPECT_EQ(s->distance_at({4, 7.5f, 4}) > 0.0f, c.dug_0);
+    EXPECT_EQ(s->distance_at({12, 7.5f, 4}) > 0.0f, c.dug_1);
+    // The meshes show the same ground as the volume.
+    EXPECT_EQ(vertex_inside(*s, {4, 7, 4}, 0.2f), c.dug_0);  // the holes' bottoms
+    EXPECT_EQ(vertex_inside(*s, {12, 7, 4}, 0.2f), c.dug_1);
+  }
+}
+
 }  // namespace
 }  // namespace dd
