@@ -73,17 +73,29 @@ void ensure_persistent_services(dd::Scene& scene) {
     cm->CoinsTemplate = dd::Template("Coin", [](dd::SceneObject& c) {
       c.layer = dd::layer::UI;
       auto* img = c.add_component<dd::Image>();
+      // The counter's own coin, so a flight reads as coins going into it.
       img->color = glm::vec4(1.0f, 0.82f, 0.2f, 1.0f);
-      img->sprite = "Circle";
+      img->sprite = "Coin";
       img->raycast_target = false;
       c.add_component<dd::UiRect>()->place({0.5f, 0.5f}, {0, 0}, {28, 28});
     });
     cm->CoinParticle = dd::Template("CoinShower", [](dd::SceneObject& c) {
       c.layer = dd::layer::UI;
       c.add_component<dd::UiRect>()->place({0.5f, 0.5f}, {0, 0}, {0, 0});
+      // A fountain of coins the size of the flying ones: thrown up from the screen's centre for most
+      // of a second, falling under gravity, fading only towards the end of their flight.
       auto* p = c.add_component<dd::ParticleEffect>();
-      p->start_color = glm::vec4(1.0f, 0.85f, 0.25f, 1.0f);
-      p->end_color = glm::vec4(1.0f, 0.85f, 0.25f, 0.0f);
+      p->sprite = "Coin";
+      p->burst = 40;
+      p->rate = 40.0f;
+      p->duration = 0.8f;
+      p->lifetime = {1.0f, 1.6f};
+      p->speed = {3.0f, 6.0f};
+      p->cone_angle = 40.0f;
+      p->shape_radius = 0.2f;
+      p->start_size = 0.26f;
+      p->start_color = glm::vec4(1.0f, 0.82f, 0.2f, 1.0f);
+      p->end_color = glm::vec4(1.0f, 0.82f, 0.2f, 0.35f);
     });
     cm->CoinSize = 1.0f;
     cm->Spread = 0.5f;

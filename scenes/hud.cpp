@@ -209,16 +209,14 @@ void pause_button(dd::SceneObject* ui, Settings* settings) {
   place_for(pause, UiForm::Tall, {{1.0f, 0.0f}, {-12, kTallTop}, {64, 64}});
 }
 
-// Opens and closes the sell-and-shop panel (Tab).
-void shop_button(dd::SceneObject* ui, ShowelParticle* shovel, dd::SceneObject* sell_shop) {
-  dd::Button* shop = button(
-      ui, "ShopBtn", "SELL & SHOP (TAB)", {{1.0f, 1.0f}, {-140, -182}, {240, 56}},
-      [s = dd::Ref<ShowelParticle>(shovel), panel = dd::Ref<dd::SceneObject>(sell_shop)] {
-        if (s && panel) s->SellShopPanel(!panel->active_self());
-      },
-      dd::Key::Tab);
+// Opens and closes the sell-and-shop panel (Tab). Made before the panel, so the open panel covers it
+// like the rest of the HUD instead of the button standing on the shop's details.
+dd::Button* shop_button(dd::SceneObject* ui) {
+  dd::Button* shop = button(ui, "ShopBtn", "SELL & SHOP (TAB)", {{1.0f, 1.0f}, {-140, -182}, {240, 56}},
+                            nullptr, dd::Key::Tab);
   place_for(shop, UiForm::WideTouch, {{1.0f, 1.0f}, {-140, -182}, {240, 64}});
   place_for(shop, UiForm::Tall, {{0.0f, 1.0f}, {12, kTallBottom}, {240, 64}});
+  return shop;
 }
 
 }  // namespace
@@ -243,6 +241,7 @@ Hud build_hud(dd::Scene& scene, const HudRefs& refs) {
   build_hint(ui, refs.registry);
   pause_button(ui, refs.settings);
 
+  dd::Button* shop = shop_button(ui);
   // The sell-and-shop panel; it starts active so the shop and the sell panel start with the scene.
   SellShopRefs shop_refs;
   shop_refs.detect = p.detect;
@@ -252,7 +251,9 @@ Hud build_hud(dd::Scene& scene, const HudRefs& refs) {
   shop_refs.shovel_models = p.shovel_models;
   h.sell_shop = build_sell_shop_panel(ui, shop_refs).root;
   p.shovel->SellShop = h.sell_shop;
-  shop_button(ui, p.shovel, h.sell_shop);
+  shop->on_click.add([s = dd::Ref<ShowelParticle>(p.shovel), panel = dd::Ref<dd::SceneObject>(h.sell_shop)] {
+    if (s && panel) s->SellShopPanel(!panel->active_self());
+  });
 
   h.pause = build_pause_panel(ui, refs.settings);
   h.settings_panel = build_settings_panel(ui, refs.settings);

@@ -143,6 +143,29 @@ std::vector<std::string> small_buttons(Engine& e, SceneObject* parent) {
   return out;
 }
 
+bool under(const SceneObject* o, const SceneObject* parent) {
+  for (; o; o = o->parent())
+    if (o == parent) return true;
+  return false;
+}
+
+// What of the HUD canvas is drawn after the open `panel` and over one of its `areas`: it would stand on
+// the panel's contents.
+std::vector<std::string> drawn_over(Engine& e, SceneObject* canvas, SceneObject* panel,
+                                    const std::vector<Rect>& areas) {
+  std::vector<std::string> out;
+  bool after = false;
+  for (const client::UiNode& n : client::collect_ui(e)) {
+    after = after || n.object == panel;
+    if (!after || under(n.object, panel) || !under(n.object, canvas) || !drawn(*n.object)) continue;
+    for (const Rect& a : areas)
+      if (n.rect.x < a.x + a.w && a.x < n.rect.x + n.rect.w && n.rect.y < a.y + a.h &&
+          a.y < n.rect.y + n.rect.h)
+        out.push_back(n.object->name);
+  }
+  return out;
+}
+
 // The arrival view, the pause panel and the sell-and-shop panel at one screen size: no two elements
 // overlap (banners included), and with touch every button takes a fingertip.
 void check_layout(Game& g, Size s) {
@@ -196,6 +219,11 @@ void check_layout(Game& g, Size s) {
   g.t->run_for(1.0);
   for (const char* panel : {"Canvas/SellShop", "Canvas/SellShop/Sell", "Canvas/SellShop/Shop"})
     check(find_ui(*g.t, panel), panel, false);
+  std::vector<Rect> areas;
+  for (const char* area : {"Canvas/SellShop/Sell", "Canvas/SellShop/Shop"})
+    areas.push_back(find_ui(*g.t, area)->get_component<UiRect>()->screen_rect());
+  EXPECT_EQ(drawn_over(*g.t, canvas, find_ui(*g.t, "Canvas/SellShop"), areas), std::vector<std::string>{})
+      << "HUD drawn over the open sell-and-shop panel at " << at;
   ASSERT_EQ(g.host.press("Tab"), "");
   g.t->run_for(0.5);
 }
