@@ -145,8 +145,7 @@ BENCHMARK(BM_MeshChunk)->Unit(benchmark::kMicrosecond);
 
 void BM_MeshChunkUniform(benchmark::State& state) {
   auto samples = std::make_unique<PaddedSamples>();
-  samples->distance.fill(state.range(0) ? kGroundDistance : kAirDistance);
-  samples->texture.fill(0);
+  samples->fill(state.range(0) ? kGroundDistance : kAirDistance, 0);
   ChunkMesher mesher;
   for (auto _ : state) benchmark::DoNotOptimize(mesher.mesh(*samples, {0, 0, 0}, 0.25f, 0));
 }

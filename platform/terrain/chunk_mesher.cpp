@@ -41,22 +41,6 @@ constexpr int SS = S * S;
 constexpr uint64_t kCellBits = (uint64_t{1} << C) - 1;
 constexpr uint64_t kRowBits = (uint64_t{1} << S) - 1;
 
-inline uint64_t sign_bits(const int8_t* r) {
-#if defined(__SSE2__)
-  uint64_t a = static_cast<uint32_t>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r))));
-  uint64_t b =
-      static_cast<uint32_t>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(r + 16))));
-  uint64_t m = a | (b << 16);
-  m |= static_cast<uint64_t>(r[32] < 0) << 32;
-  m |= static_cast<uint64_t>(r[33] < 0) << 33;
-  return m;
-#else
-  uint64_t m = 0;
-  for (int x = 0; x < S; ++x) m |= static_cast<uint64_t>(r[x] < 0) << x;
-  return m;
-#endif
-}
-
 // Bit counting without relying on a popcount instruction (the build targets plain x86-64).
 inline uint32_t bit_count(uint64_t v) {
   v = v - ((v >> 1) & 0x5555555555555555ull);
@@ -251,13 +235,44 @@ inline uint64_t textures8(const uint8_t* t) {
   std::memcpy(&d, t + SS + S, 2);
   return uint64_t{a} | (uint64_t{b} << 16) | (uint64_t{c} << 32) | (uint64_t{d} << 48);
 }
+
+// Bit-sliced sums: bit x of word b is bit b of lane x's value. `out` gets N + 1 words.
+template <int N>
+inline void add_sliced(const uint64_t* a, const uint64_t* b, uint64_t* out) {
+  uint64_t carry = 0;
+  for (int i = 0; i < N; ++i) {
+    const uint64_t x = a[i] ^ b[i];
+    out[i] = x ^ carry;
+    carry = (a[i] & b[i]) | (carry & x);
+  }
+  out[N] = carry;
+}
+
+// Occlusion of a vertex from the open rays summed over its cell's air corners: kAo.of[air][open]
+// grows with the share of those corners' rays that reach the sky. Even a shut-in vertex keeps some
+// light (kAoFloor), so the bottom of a shaft in the sun's shadow reads as deep earth, not as a hole
+// in the picture.
+constexpr int kAoRays = 5;
+constexpr float kAoFloor = 0.3f;
+struct AoTable {
+  uint8_t of[9][8 * kAoRays + 1];
+  AoTable() {
+    for (int air = 0; air <= 8; ++air)
+      for (int open = 0; open <= 8 * kAoRays; ++open) {
+        const float sky = air == 0 ? 1.0f : static_cast<float>(open) / static_cast<float>(kAoRays * air);
+        of[air][open] = packed::unorm8(kAoFloor + (1.0f - kAoFloor) * sky);
+      }
+  }
+};
+const AoTable kAo;
 }  // namespace
 
 ChunkMeshData ChunkMesher::mesh(const PaddedSamples& s, glm::ivec3 chunk, float vs, int material_type) {
   ChunkMeshData out;
   out.chunk = chunk;
-  if (!classify(s.distance.data())) return out;
+  if (!classify(s.ground.data())) return out;
   const glm::ivec3 base = chunk * kChunkSize - 1;  // global voxel of padded sample 0
+  count_open_rays(s.ground.data());
   place_vertices(s.distance.data(), base, vs);
   weigh(s.texture.data(), weight_channels(material_type).layers());
   const uint32_t quads = emit_quads();
@@ -265,10 +280,10 @@ ChunkMeshData ChunkMesher::mesh(const PaddedSamples& s, glm::ivec3 chunk, float 
   return assemble(chunk, base, vs, material_type, quads);
 }
 
-bool ChunkMesher::classify(const int8_t* dist) {
+bool ChunkMesher::classify(const uint64_t* ground) {
   uint64_t any_ground = 0, all_ground = ~uint64_t{0};
   for (int r = 0; r < S * S; ++r) {
-    const uint64_t m = sign_bits(dist + static_cast<size_t>(r) * S);
+    const uint64_t m = (ground[PaddedSamples::ground_row(r % S, r / S)] >> kAoMargin) & kRowBits;
     masks_[r] = m;
     any_ground |= m;
     all_ground &= m;
@@ -291,6 +306,36 @@ bool ChunkMesher::classify(const int8_t* dist) {
     }
   vertex_count_ = nv;
   return nv != 0;
+}
+
+void ChunkMesher::count_open_rays(const uint64_t* ground) {
+  // Rays from every voxel of the rows that cells with a vertex use (y from cell_y0_ to cell_y1_ + 1):
+  // straight up, and up at 45 degrees towards -x, +x, -z and +z, each kAoMargin voxels long. One ground
+  // row holds a whole x row of voxels, so a row's rays are traced all at once with shifts; a ray is
+  // open when it meets no ground, and a ground voxel has none. The count (0-5) is kept bit-sliced.
+  constexpr int M = kAoMargin;
+  auto row = [ground](int py, int pz) { return ground[PaddedSamples::ground_row(py, pz)]; };
+  for (int pz = 0; pz < S; ++pz)
+    for (int py = cell_y0_; py <= cell_y1_ + 1; ++py) {
+      uint64_t up = 0, px = 0, mx = 0, pzr = 0, mzr = 0;
+      for (int k = 1; k <= M; ++k) {
+        const uint64_t a = row(py + k, pz);
+        up |= a;
+        px |= a >> k;
+        mx |= a << k;
+        pzr |= row(py + k, pz + k);
+        mzr |= row(py + k, pz - k);
+      }
+      const uint64_t air = ~row(py, pz);
+      const uint64_t o0 = air & ~up, o1 = air & ~px, o2 = air & ~mx, o3 = air & ~pzr, o4 = air & ~mzr;
+      // Two full adders and a half adder: the five bits' sum in three words.
+      const uint64_t s1 = o0 ^ o1 ^ o2, c1 = (o0 & o1) | (o2 & (o0 ^ o1));
+      const uint64_t s2 = s1 ^ o3 ^ o4, c2 = (s1 & o3) | (o4 & (s1 ^ o3));
+      uint64_t* out = &open_[3 * static_cast<size_t>(py + S * pz)];
+      out[0] = s2;
+      out[1] = c1 ^ c2;
+      out[2] = c1 & c2;
+    }
 }
 
 void ChunkMesher::place_vertices(const int8_t* dist, glm::ivec3 base, float vs) {
@@ -318,6 +363,20 @@ void ChunkMesher::place_vertices(const int8_t* dist, glm::ivec3 base, float vs) 
                      m11 = masks[y + 1 + S * (z + 1)];
       const int row = PaddedSamples::index(0, y, z);
       int32_t* row_vid = vid + C * y + CC * z;
+      // Open rays summed over each cell's eight corners: the four corner rows, then x and x + 1.
+      uint64_t open[6];
+      {
+        const uint64_t* o00 = &open_[3 * static_cast<size_t>(y + S * z)];
+        const uint64_t* o10 = o00 + 3;
+        const uint64_t* o01 = o00 + 3 * S;
+        const uint64_t* o11 = o01 + 3;
+        uint64_t r1[4], r2[4], r[5], shifted[5];
+        add_sliced<3>(o00, o10, r1);
+        add_sliced<3>(o01, o11, r2);
+        add_sliced<4>(r1, r2, r);
+        for (int b = 0; b < 5; ++b) r[b] >>= kAoMargin, shifted[b] = r[b] >> 1;
+        add_sliced<5>(r, shifted, open);
+      }
       while (bits) {
         const int x = __builtin_ctzll(bits);
         bits &= bits - 1;
@@ -329,6 +388,10 @@ void ChunkMesher::place_vertices(const int8_t* dist, glm::ivec3 base, float vs) 
         pv[v].normal = packed::pack_normal(glm::vec3(nrm[0], nrm[1], nrm[2]));
         pv[v].uv[0] = packed::to_half(pos[v].x * 0.5f);
         pv[v].uv[1] = packed::to_half(pos[v].z * 0.5f);
+        const unsigned open_rays = static_cast<unsigned>(
+            ((open[0] >> x) & 1) | (((open[1] >> x) & 1) << 1) | (((open[2] >> x) & 1) << 2) |
+            (((open[3] >> x) & 1) << 3) | (((open[4] >> x) & 1) << 4) | (((open[5] >> x) & 1) << 5));
+        pv[v].ao = kAo.of[8 - kPatterns.solid[pattern]][open_rays];
         sample_of[v] = static_cast<uint32_t>(row + x);
         pattern_of[v] = static_cast<uint8_t>(pattern);
         row_vid[x] = static_cast<int32_t>(v);

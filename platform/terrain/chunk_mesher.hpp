@@ -54,8 +54,11 @@ class ChunkMesher {
 
   // The phases of mesh(), in order; each reads what the ones before it left in the scratch.
   // Sign rows and the cells whose corners differ in sign; false when the chunk has no surface.
-  bool classify(const int8_t* distance);
-  // One vertex per such cell: its position and normal, its texture coordinates, and where it sits.
+  bool classify(const uint64_t* ground);
+  // For every voxel of the rows with a vertex: how many of its occlusion rays reach the sky.
+  void count_open_rays(const uint64_t* ground);
+  // One vertex per such cell: its position and normal, its texture coordinates, its occlusion, and
+  // where it sits.
   void place_vertices(const int8_t* distance, glm::ivec3 base, float voxel_size);
   // Each vertex's texture weights: the share of its cell's ground corners per texture layer.
   void weigh(const uint8_t* texture, int layers);
@@ -69,6 +72,7 @@ class ChunkMesher {
   // Sign bits per sample row (y, z); cells with a vertex per cell row; the rows of cells with one.
   uint64_t masks_[kSide * kSide];
   uint64_t change_[kCells * kCells];
+  uint64_t open_[3 * kSide * kSide];  // per sample row (y, z): the open-ray count, bit-sliced
   size_t vertex_count_ = 0;
   int cell_y0_ = 0, cell_y1_ = 0;
   // Per vertex: position (one spare element: read as 4 floats), packed attributes, and the sample of

@@ -64,13 +64,22 @@ struct EditParams {
   uint8_t texture;
 };
 
+// Where one chunk's voxels changed (chunk-local boxes; hi.x < 0: none). `meshed` holds the changes a
+// mesh can see: a sign that flipped, or a value (or a ground voxel's texture) near the surface; `sign`
+// only the flips, which the occlusion term reads further out. Other changes still go to the store.
+struct ChangeBoxes {
+  bool any = false;
+  glm::ivec3 meshed_lo{kChunkSize}, meshed_hi{-1};
+  glm::ivec3 sign_lo{kChunkSize}, sign_hi{-1};
+};
+
 // The voxels of one chunk inside [l0, l1] (chunk-local), a row of x at a time: the new values are
 // worked out for the whole row first (a loop the compiler can vectorise; brush and action are fixed
 // per instantiation), then compared with the old ones. A uniform chunk becomes mixed only when a
-// voxel really changes. Returns the box of changed voxels in chmin / chmax (chmax.x < 0: none).
+// voxel really changes.
 template <BrushType kBrush, ActionType kAction>
 void edit_chunk(VoxelChunk& ch, glm::ivec3 c, glm::ivec3 l0, glm::ivec3 l1, const EditParams& e,
-                glm::ivec3& chmin, glm::ivec3& chmax) {
+                ChangeBoxes& out) {
   // Voxels at the distance limit cannot change: a dig leaves saturated air as it is (its distance
   // only grows, and is already at the top) and an add leaves saturated ground. Such chunks and rows
   // are passed over.
@@ -126,32 +135,70 @@ void edit_chunk(VoxelChunk& ch, glm::ivec3 c, glm::ivec3 l0, glm::ivec3 l1, cons
           nt[x] = ((d0 < 0) & (b <= paint_reach)) ? texture : st[x];
         }
       }
-      int first = -1, last = -1;
-      for (int x = l0.x; x <= l1.x; ++x)
-        if (nd[x] != sd[x] || (kTextures && nt[x] != st[x])) {
-          if (first < 0) first = x;
-          last = x;
+      int first = -1, last = -1, seen_first = -1, seen_last = -1, flip_first = -1, flip_last = -1;
+      for (int x = l0.x; x <= l1.x; ++x) {
+        const bool distance = nd[x] != sd[x];
+        const bool texture = kTextures && nt[x] != st[x];
+        if (!distance && !texture) continue;
+        if (first < 0) first = x;
+        last = x;
+        const bool flip = (nd[x] < 0) != (sd[x] < 0);
+        const bool near = std::min(std::abs(int{nd[x]}), std::abs(int{sd[x]})) < kSurfaceReadSteps;
+        if (flip || (near && (distance || nd[x] < 0))) {
+          if (seen_first < 0) seen_first = x;
+          seen_last = x;
         }
+        if (flip) {
+          if (flip_first < 0) flip_first = x;
+          flip_last = x;
+        }
+      }
       if (first < 0) continue;
       ch.make_dense();
       std::memcpy(ch.distances() + row + first, nd + first, static_cast<size_t>(last - first + 1));
       if (kTextures) ch.set_texture_row(row + first, last - first + 1, nt + first);
-      chmin = glm::min(chmin, glm::ivec3(first, y, z));
-      chmax = glm::max(chmax, glm::ivec3(last, y, z));
+      out.any = true;
+      if (seen_first >= 0) {
+        out.meshed_lo = glm::min(out.meshed_lo, glm::ivec3(seen_first, y, z));
+        out.meshed_hi = glm::max(out.meshed_hi, glm::ivec3(seen_last, y, z));
+      }
+      if (flip_first >= 0) {
+        out.sign_lo = glm::min(out.sign_lo, glm::ivec3(flip_first, y, z));
+        out.sign_hi = glm::max(out.sign_hi, glm::ivec3(flip_last, y, z));
+      }
     }
+}
+
+// Adds to `out` the chunks (numbers) around `c` whose mesh reads a voxel of `c` inside [lo, hi]
+// (chunk-local; hi.x < 0: none). Per axis, the neighbour on the low side reads `c`'s voxels
+// 0..reach_lo and the one on the high side 31 - reach_hi..31.
+void add_readers(const VoxelVolume& vol, glm::ivec3 c, glm::ivec3 lo, glm::ivec3 hi, glm::ivec3 reach_lo,
+                 glm::ivec3 reach_hi, std::set<int>& out) {
+  if (hi.x < 0) return;
+  int from[3], to[3];
+  for (int k = 0; k < 3; ++k) {
+    from[k] = lo[k] <= reach_lo[k] ? -1 : 0;
+    to[k] = hi[k] >= kChunkSize - 1 - reach_hi[k] ? 1 : 0;
+  }
+  for (int dz = from[2]; dz <= to[2]; ++dz)
+    for (int dy = from[1]; dy <= to[1]; ++dy)
+      for (int dx = from[0]; dx <= to[0]; ++dx) {
+        glm::ivec3 n = c + glm::ivec3(dx, dy, dz);
+        if (vol.contains_chunk(n)) out.insert(vol.chunk_number(n));
+      }
 }
 
 template <BrushType kBrush>
 void edit_chunk_for(ActionType a, VoxelChunk& ch, glm::ivec3 c, glm::ivec3 l0, glm::ivec3 l1,
-                    const EditParams& e, glm::ivec3& chmin, glm::ivec3& chmax) {
+                    const EditParams& e, ChangeBoxes& out) {
   switch (a) {
     case ActionType::Dig:
-      return edit_chunk<kBrush, ActionType::Dig>(ch, c, l0, l1, e, chmin, chmax);
+      return edit_chunk<kBrush, ActionType::Dig>(ch, c, l0, l1, e, out);
     case ActionType::Add:
-      return edit_chunk<kBrush, ActionType::Add>(ch, c, l0, l1, e, chmin, chmax);
+      return edit_chunk<kBrush, ActionType::Add>(ch, c, l0, l1, e, out);
     case ActionType::Paint:
     default:
-      return edit_chunk<kBrush, ActionType::Paint>(ch, c, l0, l1, e, chmin, chmax);
+      return edit_chunk<kBrush, ActionType::Paint>(ch, c, l0, l1, e, out);
   }
 }
 
@@ -195,35 +242,29 @@ EditResult apply_modification(VoxelVolume& vol, const Modification& m) {
         VoxelChunk& ch = vol.chunk(c);
         glm::ivec3 l0 = glm::max(lo - c * kChunkSize, glm::ivec3(0));
         glm::ivec3 l1 = glm::min(hi - c * kChunkSize, glm::ivec3(kChunkSize - 1));
-        glm::ivec3 chmin(kChunkSize), chmax(-1);
+        ChangeBoxes boxes;
         switch (m.brush) {
           case BrushType::Cube:
-            edit_chunk_for<BrushType::Cube>(m.action, ch, c, l0, l1, e, chmin, chmax);
+            edit_chunk_for<BrushType::Cube>(m.action, ch, c, l0, l1, e, boxes);
             break;
           case BrushType::Stalagmite:
-            edit_chunk_for<BrushType::Stalagmite>(m.action, ch, c, l0, l1, e, chmin, chmax);
+            edit_chunk_for<BrushType::Stalagmite>(m.action, ch, c, l0, l1, e, boxes);
             break;
           case BrushType::Sphere:
           default:
-            edit_chunk_for<BrushType::Sphere>(m.action, ch, c, l0, l1, e, chmin, chmax);
+            edit_chunk_for<BrushType::Sphere>(m.action, ch, c, l0, l1, e, boxes);
             break;
         }
-        if (chmax.x < 0) continue;
+        if (!boxes.any) continue;
         if (l0 == glm::ivec3(0) && l1 == glm::ivec3(kChunkSize - 1)) ch.try_compact();
         vol.set_modified(c, true);
         res.changed.push_back(c);
-        // Neighbours whose padded samples include a changed voxel.
-        int rlo[3], rhi[3];
-        for (int k = 0; k < 3; ++k) {
-          rlo[k] = chmin[k] == 0 ? -1 : 0;
-          rhi[k] = chmax[k] == kChunkSize - 1 ? 1 : 0;
-        }
-        for (int dz = rlo[2]; dz <= rhi[2]; ++dz)
-          for (int dy = rlo[1]; dy <= rhi[1]; ++dy)
-            for (int dx = rlo[0]; dx <= rhi[0]; ++dx) {
-              glm::ivec3 n = c + glm::ivec3(dx, dy, dz);
-              if (vol.contains_chunk(n)) remesh.insert(vol.chunk_number(n));
-            }
+        // The chunks whose meshes read a changed voxel: this one and the neighbours whose padded
+        // samples hold it (one border voxel deep) or, for a flipped sign, whose occlusion reaches it
+        // (its rays look up and sideways: the chunk below and those beside read further into this one).
+        add_readers(vol, c, boxes.meshed_lo, boxes.meshed_hi, glm::ivec3(0), glm::ivec3(0), remesh);
+        add_readers(vol, c, boxes.sign_lo, boxes.sign_hi, glm::ivec3(kAoMargin),
+                    glm::ivec3(kAoMargin, 0, kAoMargin), remesh);
       }
   for (int n : remesh) res.remesh.push_back(vol.chunk_coord(n));
   return res;

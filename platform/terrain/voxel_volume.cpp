@@ -136,6 +136,58 @@ float VoxelVolume::sample_distance(glm::vec3 local) const {
   return lerp(lerp(x00, x10, t.y), lerp(x01, x11, t.y), t.z) * voxel_size_;
 }
 
+void PaddedSamples::fill(int8_t d, uint8_t t) {
+  distance.fill(d);
+  texture.fill(t);
+  constexpr uint64_t kBits = (uint64_t{1} << (kSide + 2 * kAoMargin)) - 1;
+  ground.fill(d < 0 ? kBits : 0);
+}
+
+namespace {
+// Ground bits of voxels x = 0..31 of one row of a chunk (bit x).
+inline uint64_t ground_bits(const VoxelChunk& ch, int row) {
+  if (ch.uniform()) return ch.uniform_distance() < 0 ? 0xffffffffull : 0;
+  const int8_t* d = ch.distances() + row;
+#if defined(__SSE2__)
+  const uint32_t a =
+      static_cast<uint32_t>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d))));
+  const uint32_t b =
+      static_cast<uint32_t>(_mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i*>(d + 16))));
+  return uint64_t{a | (b << 16)};
+#else
+  uint64_t m = 0;
+  for (int x = 0; x < kChunkSize; ++x) m |= static_cast<uint64_t>(d[x] < 0) << x;
+  return m;
+#endif
+}
+}  // namespace
+
+void VoxelVolume::gather_ground(glm::ivec3 c, PaddedSamples& out) const {
+  // Row bits: kAoMargin + 1 voxels of the chunk on the left, the chunk's 32, as many of the chunk on the
+  // right. Past the volume's side the boundary voxel's bit is repeated, as distance_at answers there.
+  constexpr int M = kAoMargin;
+  constexpr uint64_t kSideBits = (uint64_t{1} << (M + 1)) - 1;
+  const glm::ivec3 vmax = voxel_counts() - 1;
+  const glm::ivec3 base = c * kChunkSize - 1;
+  const bool has_left = c.x > 0, has_right = c.x + 1 < chunks_.x;
+  for (int pz = -M; pz < PaddedSamples::kSide + M; ++pz) {
+    const int gz = std::clamp(base.z + pz, 0, vmax.z);
+    const int cz = gz / kChunkSize;
+    for (int py = 0; py < PaddedSamples::kGroundRowsY; ++py) {
+      const int gy = std::clamp(base.y + py, 0, vmax.y);
+      const int row = voxel_index(0, gy % kChunkSize, gz % kChunkSize);
+      const int cy = gy / kChunkSize;
+      const uint64_t mid = ground_bits(chunk({c.x, cy, cz}), row);
+      const uint64_t left = has_left ? ground_bits(chunk({c.x - 1, cy, cz}), row) >> (kChunkSize - M - 1)
+                                     : (mid & 1) * kSideBits;
+      const uint64_t right = has_right ? ground_bits(chunk({c.x + 1, cy, cz}), row) & kSideBits
+                                       : ((mid >> (kChunkSize - 1)) & 1) * kSideBits;
+      out.ground[static_cast<size_t>(PaddedSamples::ground_row(py, pz))] =
+          left | (mid << (M + 1)) | (right << (kChunkSize + M + 1));
+    }
+  }
+}
+
 bool VoxelVolume::gather(glm::ivec3 c, PaddedSamples& out) const {
   // A uniform chunk among uniform neighbours of the same sign has no surface anywhere near it.
   const VoxelChunk& self = chunk(c);
@@ -182,6 +234,7 @@ bool VoxelVolume::gather(glm::ivec3 c, PaddedSamples& out) const {
       t[kChunkSize + 1] = right.texture(row + right_lx);
     }
   }
+  gather_ground(c, out);
   return true;
 }
 

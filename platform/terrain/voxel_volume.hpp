@@ -86,14 +86,36 @@ class VoxelChunk {
   std::unique_ptr<Dense> dense_;
 };
 
+// A stored distance read by a chunk mesh lies within this many steps of zero: the mesher reads
+// distances only at the corners of cells the surface crosses, which are at most a cell diagonal
+// (sqrt 3 voxels) from it in the near-Euclidean fields that generation and every brush make. A change
+// that stays further out on the same side of the surface leaves every mesh as it is.
+inline constexpr int kSurfaceReadSteps = 2 * static_cast<int>(kDistanceSteps);
+// How far (voxels) the mesher's ambient occlusion looks past a cell's corners: its rays go up, and
+// sideways by as much. A chunk's mesh therefore reads the ground/air of its neighbours this far in, so
+// a sign that flips there remeshes it too.
+inline constexpr int kAoMargin = 4;
+
 // The samples one chunk's mesher reads: the chunk's voxels plus one voxel of every neighbour around it
-// (indices -1..32 per axis), so that two neighbouring chunks compute identical border vertices.
+// (indices -1..32 per axis), so that two neighbouring chunks compute identical border vertices; and
+// for the occlusion, which voxels are ground in the wider block the rays cross (the same answer for a
+// voxel whichever chunk asks).
 struct PaddedSamples {
   static constexpr int kSide = kChunkSize + 2;
   static constexpr int kCount = kSide * kSide * kSide;
   static int index(int px, int py, int pz) { return px + kSide * (py + kSide * pz); }  // padded (0..33)
+  // Ground rows: padded y 0..33+kAoMargin (nothing below the chunk's own samples is looked at), padded
+  // z -kAoMargin..33+kAoMargin; bit px + kAoMargin of a row is padded x px (-kAoMargin..33+kAoMargin).
+  static constexpr int kGroundRowsY = kSide + kAoMargin;
+  static constexpr int kGroundRowsZ = kSide + 2 * kAoMargin;
+  static_assert(kSide + 2 * kAoMargin <= 64, "a ground row is one 64-bit word");
+  static int ground_row(int py, int pz) { return py + kGroundRowsY * (pz + kAoMargin); }  // padded y, z
   std::array<int8_t, kCount> distance;
   std::array<uint8_t, kCount> texture;
+  std::array<uint64_t, kGroundRowsY * kGroundRowsZ> ground;  // agrees with `distance` where both exist
+
+  // Every sample the same (a uniform block of ground or air).
+  void fill(int8_t d, uint8_t t);
 };
 
 class VoxelVolume {
@@ -142,6 +164,7 @@ class VoxelVolume {
   float voxel_size_ = 0.25f;
   std::vector<VoxelChunk> chunk_data_;
   std::vector<uint8_t> modified_;
+  void gather_ground(glm::ivec3 c, PaddedSamples& out) const;
 };
 
 }  // namespace dd

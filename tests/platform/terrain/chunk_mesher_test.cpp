@@ -142,3 +142,74 @@ TEST(ChunkMesher, WeightsSitInTheChannelsOfTheMaterialType) {
 
 }  // namespace
 }  // namespace dd
+
+namespace dd {
+namespace {
+
+// One chunk's worth of flat ground (top at y = 4 m in a 2 x 2 x 2 volume), in strata, with `digs`
+// applied; returns the occlusion (0-1) of the vertex nearest each probe point.
+struct OcclusionField {
+  VoxelVolume v = test::flat_volume({2, 2, 2}, 4.0f);
+  std::vector<float> at(const std::vector<glm::vec3>& probes) const {
+    std::vector<float> ao(probes.size(), -1.0f), best(probes.size(), 1e9f);
+    for (const auto& m : mesh_all(v, 0))
+      for (uint32_t i = 0; i < m.mesh->vertex_count(); ++i)
+        for (size_t p = 0; p < probes.size(); ++p) {
+          const float d = glm::length(m.mesh->vertices()[i] - probes[p]);
+          if (d < best[p]) best[p] = d, ao[p] = packed::from_unorm8(m.mesh->packed()[i].ao);
+        }
+    return ao;
+  }
+};
+
+TEST(ChunkMesher, OcclusionDarkensHolesWithDepthAndLeavesOpenGroundAndRimsLit) {
+  OcclusionField f;
+  // A narrow shaft 2 m deep (0.6 m across), and a square pit 3 m wide and 1 m deep with vertical walls.
+  for (float y = 2.2f; y <= 4.2f; y += 0.1f)
+    apply_modification(f.v, {.point = {5.0f, y, 5.0f}, .size = 0.3f});
+  for (float x = 1.5f; x < 4.0f; x += 1.0f)
+    for (float z = 1.5f; z < 4.0f; z += 1.0f)
+      apply_modification(f.v, {.point = {x, 3.5f, z}, .brush = BrushType::Cube, .size = 0.5f});
+  const std::vector<float> ao = f.at({
+      {6.5f, 4.0f, 6.5f},   // open flat ground
+      {5.0f, 4.0f, 5.5f},   // the shaft's rim
+      {5.0f, 3.6f, 5.25f},  // its wall near the top
+      {5.0f, 2.6f, 5.25f},  // its wall deep down
+      {5.0f, 1.9f, 5.0f},   // its bottom
+      {2.5f, 3.0f, 2.5f},   // the middle of the pit's floor
+      {1.1f, 3.05f, 2.5f},  // the crease where the floor meets a wall
+      {1.1f, 3.05f, 1.1f},  // a corner of the floor
+  });
+  const float flat = ao[0], rim = ao[1], wall_top = ao[2], wall_deep = ao[3], bottom = ao[4], floor = ao[5],
+              crease = ao[6], corner = ao[7];
+  EXPECT_EQ(flat, 1.0f);
+  EXPECT_EQ(rim, 1.0f);
+  EXPECT_LT(wall_deep, wall_top);
+  EXPECT_LT(bottom, 0.5f * rim);
+  EXPECT_LT(crease, floor);
+  EXPECT_LT(corner, crease);
+  EXPECT_EQ(floor, flat);  // 1.5 m from every wall of a pit 1 m deep: the whole sky
+}
+
+TEST(ChunkMesher, DugWallsShowTheStrataBelowTheGrass) {
+  OcclusionField f;
+  apply_modification(f.v, {.point = {4.0f, 2.5f, 4.0f}, .brush = BrushType::Cube, .size = 1.5f});
+  // The wall of the pit 1.5 m deep: grass only in the top voxel, then soil, then clay at its foot.
+  int grass = 0, soil = 0, clay = 0;
+  for (const auto& m : mesh_all(f.v, 0))
+    for (uint32_t i = 0; i < m.mesh->vertex_count(); ++i) {
+      const glm::vec3 p = m.mesh->vertices()[i];
+      if (std::abs(p.x - 2.5f) > 0.05f || std::abs(p.z - 4.0f) > 1.0f) continue;
+      const std::vector<float> w = read_vertex_weights(*m.mesh, 0, i);
+      const int layer = static_cast<int>(std::max_element(w.begin(), w.end()) - w.begin());
+      grass += layer == 0 && p.y < 3.5f;  // the top voxel's cells reach down to 3.5 m
+      soil += layer == static_cast<int>(terrain_layer::Dirt) && p.y > 2.6f;
+      clay += layer == static_cast<int>(terrain_layer::Clay) && p.y < 2.3f;
+    }
+  EXPECT_EQ(grass, 0);
+  EXPECT_GT(soil, 20);
+  EXPECT_GT(clay, 5);
+}
+
+}  // namespace
+}  // namespace dd

@@ -33,6 +33,22 @@ struct TerrainScene {
   }
 };
 
+// A volume of 0.25 m voxels holding flat ground up to `ground_y` metres, in strata by depth.
+inline VoxelVolume flat_volume(glm::ivec3 chunks, float ground_y) {
+  VoxelVolume v(chunks, 0.25f);
+  for (int n = 0; n < static_cast<int>(v.chunk_total()); ++n) {
+    const glm::ivec3 c = v.chunk_coord(n);
+    VoxelChunk& ch = v.chunk(c);
+    ch.make_dense();
+    for (int i = 0; i < kChunkVoxels; ++i) {
+      const float y = static_cast<float>(c.y * kChunkSize + (i / kChunkSize) % kChunkSize) * 0.25f;
+      ch.distances()[i] = quantise_distance((y - ground_y) / 0.25f);
+      ch.set_texture(i, stratum(ground_y - y, 0));
+    }
+  }
+  return v;
+}
+
 inline void dig(TerrainDigService& s, glm::vec3 p, float size) {
   s.modify(Modification{.point = p, .size = size});
 }
