@@ -3,6 +3,8 @@
 #include <fmt/format.h>
 #include <algorithm>
 #include <cmath>
+#include <cstdlib>
+#include <fstream>
 
 namespace dd::client {
 
@@ -26,6 +28,17 @@ std::string FrameStats::summary(const std::string& scene) const {
   return fmt::format("client: {} frames{}, median {:.2f} ms, p99 {:.2f} ms, draws {:.0f}, triangles {:.0f}",
                      times_.size(), scene.empty() ? "" : " in " + scene, quantile(0.5), quantile(0.99),
                      static_cast<double>(draws_) / n, static_cast<double>(triangles_) / n);
+}
+
+std::string peak_memory_note() {
+  std::ifstream status("/proc/self/status");
+  std::string line;
+  while (std::getline(status, line)) {
+    if (line.rfind("VmHWM:", 0) != 0) continue;
+    const long kb = std::strtol(line.c_str() + 6, nullptr, 10);
+    return kb > 0 ? fmt::format(", peak RSS {:.0f} MB", static_cast<double>(kb) / 1024.0) : "";
+  }
+  return "";
 }
 
 }  // namespace dd::client

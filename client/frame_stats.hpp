@@ -24,4 +24,8 @@ class FrameStats {
   uint64_t draws_ = 0, triangles_ = 0;
 };
 
+// ", peak RSS N MB": the process's resident high-water mark (VmHWM), which the exit line reports with
+// the frame figures; empty where the system does not tell it.
+std::string peak_memory_note();
+
 }  // namespace dd::client

@@ -365,6 +365,7 @@ struct WindowRun {
       }
     }
     SDL_GL_SwapWindow(w->window);
+    hold_to_one_frame_ahead();
     Uint64 now = SDL_GetPerformanceCounter();
     if (!vsync && !o.fixed_step && !main_loop_returns_early()) {
       // Without vertical sync a light frame would spin the CPU thousands of times a second; game time
@@ -390,8 +391,25 @@ struct WindowRun {
     return running;
   }
 
+  // A software driver queues frames for its rasteriser threads and keeps the memory of every frame it
+  // ever had in flight: when the CPU runs ahead of them (a busy machine), dozens of frames pile up and
+  // the driver's share grows by gigabytes. Waiting for the frame before the last one keeps one frame
+  // in flight beside the one being built, which costs no speed since the rasteriser stays busy. (A page
+  // may not wait on the GPU at all; the browser paces its frames.)
+  void hold_to_one_frame_ahead() {
+#ifndef __EMSCRIPTEN__
+    if (in_flight) {
+      glClientWaitSync(in_flight, GL_SYNC_FLUSH_COMMANDS_BIT, 1'000'000'000);
+      glDeleteSync(in_flight);
+    }
+    in_flight = glFenceSync(GL_SYNC_GPU_COMMANDS_COMPLETE, 0);
+#endif
+  }
+
   // Closes everything in order (what draws before the context, the context before SDL) and reports.
   void end() {
+    if (in_flight) glDeleteSync(in_flight);
+    in_flight = nullptr;
     on_page_visibility({});
     if (draw_hook) engine.remove_phase_hook(draw_hook);
     draw_hook = 0;
@@ -400,7 +418,7 @@ struct WindowRun {
     feed.reset();
     audio.reset();
     renderer.reset();
-    Log::line(stats.summary(stats_scene));
+    Log::line(stats.summary(stats_scene) + peak_memory_note());
     w.reset();
     if (done) done(rc);
   }
@@ -418,6 +436,7 @@ struct WindowRun {
   std::unique_ptr<DisplayMode> display;
   std::unique_ptr<UiLayer> ui;
   uint64_t draw_hook = 0;
+  GLsync in_flight = nullptr;  // the fence after the last frame handed to the driver
   bool vsync = false;
   int rc = 0;
   FrameStats stats;
