@@ -55,7 +55,11 @@ void JsonFiles_Data::_init_Func() {
     auto& store = dd::PreferenceStore::of(engine());
     if (!after_commit_) after_commit_ = store.add_after_commit([this] { write_committed_file(); });
     std::optional<std::string> committed = store.blob(dd::BlobTable::Documents, kFileName);
-    if (!committed || !restore_committed(*committed)) {
+    if (committed && restore_committed(*committed)) {
+      // The count is committed with the list; a damaged store that kept the list but lost the count
+      // would leave a bag that holds finds it does not count.
+      if (!store.has_key(Pref::BagFill.key)) settle_bag_fill();
+    } else {
       std::error_code ec;
       if (std::filesystem::exists(file_path(), ec))
         Retrieve_All_Data();
@@ -98,6 +102,11 @@ void JsonFiles_Data::adopt_file() {
     store.put_blob(dd::BlobTable::Documents, kFileName, mine);
     file_owed_ = mine;
   }
+  settle_bag_fill();
+}
+
+void JsonFiles_Data::settle_bag_fill() {
+  auto& store = dd::PreferenceStore::of(engine());
   int64_t total = 0;
   for (const Item_Data& d : _Data.Items)
     total = std::min<int64_t>(total + std::max(d.Quantity, 0), INT32_MAX);

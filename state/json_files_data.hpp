@@ -62,6 +62,8 @@ class JsonFiles_Data : public dd::Component {
   // Start-up: takes the committed copy (false when it is unusable), or the file when there is none.
   bool restore_committed(const std::string& committed);
   void adopt_file();
+  // BagFill becomes the number of finds the list holds.
+  void settle_bag_fill();
   // After a commit: writes the file from the copy it committed.
   void write_committed_file();
 

@@ -301,9 +301,24 @@ TEST(JsonFiles_Data, TheSavedCopyWinsOverAFileThatDisagrees) {
   write_raw(
       dir->path() / "Json Files" / "GameData.txt",
       R"({"Items":[{"ItemName":"Gem","Quantity":2,"Price":9},{"ItemName":"Bone","Quantity":3,"Price":1}]})");
+  {
+    StoreRun run(dir);
+    EXPECT_EQ(run.store()._Data.Items.size(), 2u);
+    EXPECT_EQ(dd::PreferenceStore::of(*run.t).get_int("BagFill"), 5);
+  }
+  // A damaged store that kept the saved copy but lost the count: the bag counts what the copy lists,
+  // or it would hold finds it never fills up with.
+  for (const char* suffix : {"", "-wal", "-shm"})
+    fs::remove(dir->path() / (std::string(dd::PreferenceStore::kFileName) + suffix));
+  {
+    dd::PreferenceStore kept(dir->path() / dd::PreferenceStore::kFileName);
+    kept.put_blob(dd::BlobTable::Documents, "GameData.txt",
+                  R"({"Items":[{"ItemName":"Gem","Quantity":4,"Price":9}]})");
+    ASSERT_TRUE(kept.commit());
+  }
   StoreRun run(dir);
-  EXPECT_EQ(run.store()._Data.Items.size(), 2u);
-  EXPECT_EQ(dd::PreferenceStore::of(*run.t).get_int("BagFill"), 5);
+  EXPECT_EQ(run.store()._Data.Items, (std::vector<Item_Data>{{"Gem", 4, 9}}));
+  EXPECT_EQ(dd::PreferenceStore::of(*run.t).get_int("BagFill"), 4);
 }
 
 TEST(JsonFiles_Data, UnusableDataFolderKeepsTheListInMemory) {
