@@ -150,8 +150,23 @@ inline __m128 sums3(__m128 a, __m128 b, __m128 c) {
   _MM_TRANSPOSE4_PS(a, b, c, d);
   return _mm_add_ps(_mm_add_ps(a, b), _mm_add_ps(c, d));
 }
+// Float lanes to IEEE halves (the low 16 bits of each 32-bit lane), rounded to nearest even; values
+// under the smallest normal half (6e-5) become 0. For texture coordinates, which stay far from the
+// half range's top.
+inline __m128i halves(__m128 v) {
+  const __m128i x = _mm_castps_si128(v);
+  const __m128i sign = _mm_and_si128(_mm_srli_epi32(x, 16), _mm_set1_epi32(0x8000));
+  const __m128i abs = _mm_and_si128(x, _mm_set1_epi32(0x7fffffff));
+  const __m128i odd = _mm_and_si128(_mm_srli_epi32(abs, 13), _mm_set1_epi32(1));
+  const __m128i h =
+      _mm_srli_epi32(_mm_add_epi32(_mm_sub_epi32(abs, _mm_set1_epi32(0x38000000 - 0xfff)), odd), 13);
+  const __m128i normal = _mm_cmpgt_epi32(abs, _mm_set1_epi32(0x387fffff));
+  return _mm_or_si128(sign, _mm_and_si128(h, normal));
+}
+// One cell's vertex: its position (4 floats at `pos`, the last one scratch), and its packed normal and
+// texture coordinates.
 inline void cell_vertex(const int8_t* c, int pattern, const glm::ivec3& cell, float vs, float* pos,
-                        float* nrm) {
+                        PackedVertex& out) {
   const __m128 lo = corners4(c, S), hi = corners4(c + SS, S);         // corners 0-3 and 4-7
   const __m128 ax = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(2, 0, 2, 0));  // 0 2 4 6
   const __m128 bx = _mm_shuffle_ps(lo, hi, _MM_SHUFFLE(3, 1, 3, 1));  // 1 3 5 7
@@ -163,19 +178,33 @@ inline void cell_vertex(const int8_t* c, int pattern, const glm::ivec3& cell, fl
   const __m128 corner = _mm_cvtepi32_ps(_mm_set_epi32(0, cell.z, cell.y, cell.x));
   const __m128 mean = _mm_mul_ps(_mm_add_ps(_mm_loadu_ps(kPatterns.fixed[pattern]), t),
                                  _mm_set1_ps(kPatterns.inv_count[pattern]));
-  _mm_storeu_ps(pos, _mm_mul_ps(_mm_add_ps(corner, mean), _mm_set1_ps(vs)));
+  const __m128 p = _mm_mul_ps(_mm_add_ps(corner, mean), _mm_set1_ps(vs));
+  _mm_storeu_ps(pos, p);
+  // The normal: the gradient over its length (an approximate reciprocal square root is finer than the
+  // 10 bits each component keeps), as signed 10-bit integers.
   const __m128 g2 = _mm_mul_ps(g, g);
   const __m128 len2 = _mm_add_ss(g2, _mm_add_ss(_mm_shuffle_ps(g2, g2, 1), _mm_movehl_ps(g2, g2)));
+  __m128 n;
   if (_mm_cvtss_f32(len2) > 0.0f) {
-    const __m128 inv = _mm_div_ss(_mm_set_ss(1.0f), _mm_sqrt_ss(len2));
-    _mm_storeu_ps(nrm, _mm_mul_ps(g, _mm_shuffle_ps(inv, inv, 0)));
+    const __m128 inv = _mm_rsqrt_ss(len2);
+    n = _mm_mul_ps(g, _mm_shuffle_ps(inv, inv, 0));
+    n = _mm_min_ps(_mm_max_ps(n, _mm_set1_ps(-1.0f)), _mm_set1_ps(1.0f));
   } else {
-    _mm_storeu_ps(nrm, _mm_set_ps(0, 0, 1, 0));
+    n = _mm_set_ps(0, 0, 1, 0);
   }
+  const __m128i q = _mm_and_si128(_mm_cvtps_epi32(_mm_mul_ps(n, _mm_set1_ps(511.0f))), _mm_set1_epi32(0x3ff));
+  out.normal =
+      static_cast<uint32_t>(_mm_cvtsi128_si32(q)) |
+      (static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(q, _MM_SHUFFLE(1, 1, 1, 1)))) << 10) |
+      (static_cast<uint32_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(q, _MM_SHUFFLE(2, 2, 2, 2)))) << 20);
+  // Texture coordinates: x and z over 2 m.
+  const __m128i h = halves(_mm_mul_ps(p, _mm_set1_ps(0.5f)));
+  out.uv[0] = static_cast<uint16_t>(_mm_cvtsi128_si32(h));
+  out.uv[1] = static_cast<uint16_t>(_mm_cvtsi128_si32(_mm_shuffle_epi32(h, _MM_SHUFFLE(2, 2, 2, 2))));
 }
 #else
 inline void cell_vertex(const int8_t* c, int pattern, const glm::ivec3& cell, float vs, float* pos,
-                        float* nrm) {
+                        PackedVertex& out) {
   float d[8];
   for (int k = 0; k < 8; ++k) d[k] = c[(k & 1) + S * ((k >> 1) & 1) + SS * (k >> 2)];
   float t[3] = {0, 0, 0}, g[3] = {0, 0, 0};
@@ -190,7 +219,9 @@ inline void cell_vertex(const int8_t* c, int pattern, const glm::ivec3& cell, fl
     pos[k] = (static_cast<float>(cell[k]) + (kPatterns.fixed[pattern][k] + t[k]) * inv) * vs;
   const float len2 = g[0] * g[0] + g[1] * g[1] + g[2] * g[2];
   const float s = len2 > 0 ? 1.0f / std::sqrt(len2) : 0.0f;
-  for (int k = 0; k < 3; ++k) nrm[k] = len2 > 0 ? g[k] * s : (k == 1 ? 1.0f : 0.0f);
+  out.normal = packed::pack_normal(len2 > 0 ? glm::vec3(g[0], g[1], g[2]) * s : glm::vec3(0, 1, 0));
+  out.uv[0] = packed::to_half(pos[0] * 0.5f);
+  out.uv[1] = packed::to_half(pos[2] * 0.5f);
 }
 #endif
 
@@ -273,8 +304,7 @@ ChunkMeshData ChunkMesher::mesh(const PaddedSamples& s, glm::ivec3 chunk, float 
   if (!classify(s.ground.data())) return out;
   const glm::ivec3 base = chunk * kChunkSize - 1;  // global voxel of padded sample 0
   count_open_rays(s.ground.data());
-  place_vertices(s.distance.data(), base, vs);
-  weigh(s.texture.data(), weight_channels(material_type).layers());
+  place_vertices(s, base, vs, weight_channels(material_type).layers());
   const uint32_t quads = emit_quads();
   if (quads == 0) return out;
   return assemble(chunk, base, vs, material_type, quads);
@@ -282,11 +312,14 @@ ChunkMeshData ChunkMesher::mesh(const PaddedSamples& s, glm::ivec3 chunk, float 
 
 bool ChunkMesher::classify(const uint64_t* ground) {
   uint64_t any_ground = 0, all_ground = ~uint64_t{0};
-  for (int r = 0; r < S * S; ++r) {
-    const uint64_t m = (ground[PaddedSamples::ground_row(r % S, r / S)] >> kAoMargin) & kRowBits;
-    masks_[r] = m;
-    any_ground |= m;
-    all_ground &= m;
+  for (int z = 0; z < S; ++z) {
+    const uint64_t* g = ground + PaddedSamples::ground_row(0, z);
+    for (int y = 0; y < S; ++y) {
+      const uint64_t m = (g[y] >> kAoMargin) & kRowBits;
+      masks_[y + S * z] = m;
+      any_ground |= m;
+      all_ground &= m;
+    }
   }
   if (any_ground == 0 || (all_ground & kRowBits) == kRowBits) return false;
 
@@ -338,20 +371,52 @@ void ChunkMesher::count_open_rays(const uint64_t* ground) {
     }
 }
 
-void ChunkMesher::place_vertices(const int8_t* dist, glm::ivec3 base, float vs) {
+namespace {
+// count * 255 / ground corners, rounded, for every count of every number of ground corners.
+struct Shares {
+  uint8_t of[9][9];
+  Shares() {
+    for (int n = 1; n <= 8; ++n)
+      for (int k = 0; k <= n; ++k) of[n][k] = packed::unorm8(static_cast<float>(k) / static_cast<float>(n));
+  }
+};
+const Shares kShares;
+
+// A vertex's texture weights: the share of its cell's ground corners per texture layer (layers past
+// the last one the chunk carries count as the last). `t8` holds the cell's corner textures, a byte each.
+inline void weigh(uint64_t t8, int pattern, int layers, uint8_t* weights) {
+  const uint64_t ground = kGroundBytes.m[pattern];
+  const unsigned t0 =
+      static_cast<unsigned>((t8 >> (8 * __builtin_ctz(static_cast<unsigned>(pattern)))) & 0xff);
+  uint64_t w[2] = {0, 0};
+  if (((t8 ^ (t0 * 0x0101010101010101ull)) & ground) == 0) {
+    // Most cells have one texture: a single full weight.
+    const unsigned l = std::min(t0, static_cast<unsigned>(layers - 1));
+    w[l >> 3] = uint64_t{0xff} << (8 * (l & 7));
+    std::memcpy(weights, w, sizeof w);
+    return;
+  }
+  int count[kMaxTextures] = {};
+  for (unsigned b = static_cast<unsigned>(pattern); b; b &= b - 1)
+    ++count[std::min<int>(static_cast<int>((t8 >> (8 * __builtin_ctz(b))) & 0xff), layers - 1)];
+  const uint8_t* share = kShares.of[kPatterns.solid[pattern]];
+  std::memcpy(weights, w, sizeof w);
+  for (int l = 0; l < layers; ++l) weights[l] = share[count[l]];
+}
+}  // namespace
+
+void ChunkMesher::place_vertices(const PaddedSamples& s, glm::ivec3 base, float vs, int layers) {
   const size_t nv = vertex_count_;
   positions_.resize(nv + 1);  // the spare element: a vertex is written as 4 floats
-  packed_.assign(nv, PackedVertex{});
-  vertex_sample_.resize(nv);
-  vertex_pattern_.resize(nv);
+  packed_.clear();
+  packed_.reserve(nv);  // each vertex is written once, whole
   constexpr int CC = C * C;
   if (cell_vertex_.size() < static_cast<size_t>(CC * C)) cell_vertex_.resize(CC * C);
   int32_t* vid = cell_vertex_.data();  // vertex of each cell that has one (others are never read)
   // Raw pointers: the byte stores below may alias anything, so members would be read again each time.
+  const int8_t* dist = s.distance.data();
+  const uint8_t* tex = s.texture.data();
   glm::vec3* pos = positions_.data();
-  PackedVertex* pv = packed_.data();
-  uint32_t* sample_of = vertex_sample_.data();
-  uint8_t* pattern_of = vertex_pattern_.data();
   const uint64_t* masks = masks_;
   const uint64_t* change = change_;
   uint32_t v = 0;
@@ -382,54 +447,19 @@ void ChunkMesher::place_vertices(const int8_t* dist, glm::ivec3 base, float vs) 
         bits &= bits - 1;
         const int pattern = static_cast<int>(((m00 >> x) & 3) | (((m10 >> x) & 3) << 2) |
                                              (((m01 >> x) & 3) << 4) | (((m11 >> x) & 3) << 6));
-        alignas(16) float nrm[4];
+        PackedVertex p;
         cell_vertex(dist + row + x, pattern, glm::ivec3(base.x + x, base.y + y, base.z + z), vs, &pos[v].x,
-                    nrm);
-        pv[v].normal = packed::pack_normal(glm::vec3(nrm[0], nrm[1], nrm[2]));
-        pv[v].uv[0] = packed::to_half(pos[v].x * 0.5f);
-        pv[v].uv[1] = packed::to_half(pos[v].z * 0.5f);
+                    p);
+        weigh(textures8(tex + row + x), pattern, layers, p.weights);
         const unsigned open_rays = static_cast<unsigned>(
             ((open[0] >> x) & 1) | (((open[1] >> x) & 1) << 1) | (((open[2] >> x) & 1) << 2) |
             (((open[3] >> x) & 1) << 3) | (((open[4] >> x) & 1) << 4) | (((open[5] >> x) & 1) << 5));
-        pv[v].ao = kAo.of[8 - kPatterns.solid[pattern]][open_rays];
-        sample_of[v] = static_cast<uint32_t>(row + x);
-        pattern_of[v] = static_cast<uint8_t>(pattern);
+        p.ao = kAo.of[8 - kPatterns.solid[pattern]][open_rays];
+        packed_.push_back(p);
         row_vid[x] = static_cast<int32_t>(v);
         ++v;
       }
     }
-  }
-}
-
-void ChunkMesher::weigh(const uint8_t* tex, int layers) {
-  // count * 255 / ground corners, rounded, for every count of every number of ground corners.
-  static const struct Shares {
-    uint8_t of[9][9];
-    Shares() {
-      for (int n = 1; n <= 8; ++n)
-        for (int k = 0; k <= n; ++k) of[n][k] = packed::unorm8(static_cast<float>(k) / static_cast<float>(n));
-    }
-  } kShares;
-  PackedVertex* pv = packed_.data();
-  const uint32_t* sample_of = vertex_sample_.data();
-  const uint8_t* pattern_of = vertex_pattern_.data();
-  const size_t nv = vertex_count_;
-  for (size_t v = 0; v < nv; ++v) {
-    const int pattern = pattern_of[v];
-    const uint64_t t8 = textures8(tex + sample_of[v]);
-    const uint64_t ground = kGroundBytes.m[pattern];
-    const unsigned t0 =
-        static_cast<unsigned>((t8 >> (8 * __builtin_ctz(static_cast<unsigned>(pattern)))) & 0xff);
-    // Most cells have one texture: a single full weight (the rest start at 0).
-    if (((t8 ^ (t0 * 0x0101010101010101ull)) & ground) == 0) {
-      pv[v].weights[std::min<int>(static_cast<int>(t0), layers - 1)] = 255;
-      continue;
-    }
-    int count[kMaxTextures] = {};
-    for (unsigned b = static_cast<unsigned>(pattern); b; b &= b - 1)
-      ++count[std::min<int>(static_cast<int>((t8 >> (8 * __builtin_ctz(b))) & 0xff), layers - 1)];
-    const uint8_t* share = kShares.of[kPatterns.solid[pattern]];
-    for (int l = 0; l < layers; ++l) pv[v].weights[l] = share[count[l]];
   }
 }
 

@@ -57,11 +57,9 @@ class ChunkMesher {
   bool classify(const uint64_t* ground);
   // For every voxel of the rows with a vertex: how many of its occlusion rays reach the sky.
   void count_open_rays(const uint64_t* ground);
-  // One vertex per such cell: its position and normal, its texture coordinates, its occlusion, and
-  // where it sits.
-  void place_vertices(const int8_t* distance, glm::ivec3 base, float voxel_size);
-  // Each vertex's texture weights: the share of its cell's ground corners per texture layer.
-  void weigh(const uint8_t* texture, int layers);
+  // One vertex per such cell: its position and its packed attributes (normal, texture coordinates,
+  // the texture weights of its cell's ground corners, its occlusion); each is written once, whole.
+  void place_vertices(const PaddedSamples& samples, glm::ivec3 base, float voxel_size, int layers);
   // Two triangles around every sign-changing edge the chunk owns, and the grid cells they lie in.
   // Returns the number of quads.
   uint32_t emit_quads();
@@ -75,12 +73,9 @@ class ChunkMesher {
   uint64_t open_[3 * kSide * kSide];  // per sample row (y, z): the open-ray count, bit-sliced
   size_t vertex_count_ = 0;
   int cell_y0_ = 0, cell_y1_ = 0;
-  // Per vertex: position (one spare element: read as 4 floats), packed attributes, and the sample of
-  // its cell's corner 0 with the cell's sign pattern (what the weights read again).
+  // Per vertex: position (one spare element: read as 4 floats) and packed attributes.
   std::vector<glm::vec3> positions_;
   std::vector<PackedVertex> packed_;
-  std::vector<uint32_t> vertex_sample_;
-  std::vector<uint8_t> vertex_pattern_;
   // The vertex of each cell, the quads' indices, and the grid entries (cell and place in its list;
   // quad) with the running count per grid cell.
   std::vector<int32_t> cell_vertex_;
