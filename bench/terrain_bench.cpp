@@ -386,10 +386,15 @@ void BM_TerrainMemory(benchmark::State& state) {
       ++mixed;
       mixed_bytes += ch.memory_bytes();
     }
+  // A table the grid shares with its mesh counts once.
   size_t mesh_bytes = 0, triangles = 0;
   for (auto* c : g.service->chunk_objects()) {
-    mesh_bytes += c->mesh()->memory_bytes() + c->grid()->memory_bytes();
-    triangles += c->mesh()->triangle_count();
+    const Mesh& m = *c->mesh();
+    const TriangleGrid& grid = *c->grid();
+    mesh_bytes += m.memory_bytes() + grid.cell_memory_bytes();
+    if (grid.positions.data() != m.vertices().data()) mesh_bytes += grid.positions.size() * sizeof(glm::vec3);
+    if (grid.indices.data() != m.triangles(0).data()) mesh_bytes += grid.indices.size() * sizeof(uint32_t);
+    triangles += m.triangle_count();
   }
   state.counters["bytes_per_voxel_mixed"] =
       static_cast<double>(mixed_bytes) / (static_cast<double>(mixed) * kChunkVoxels);

@@ -12,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/base/shared_array.hpp"
 #include "platform/gfx/packed_vertex.hpp"
 
 namespace dd {
@@ -31,9 +32,15 @@ class Mesh {
 
   std::string name;
 
-  const std::vector<glm::vec3>& vertices() const { return vertices_; }
+  const std::vector<glm::vec3>& vertices() const { return vertices_.vector(); }
   size_t vertex_count() const { return vertices_.size(); }
   void set_vertices(std::vector<glm::vec3> v) {
+    vertices_ = std::move(v);
+    ++version_;
+  }
+  // The positions as a shared array (a collision grid may hold the same one instead of a copy).
+  const SharedArray<glm::vec3>& shared_vertices() const { return vertices_; }
+  void share_vertices(SharedArray<glm::vec3> v) {
     vertices_ = std::move(v);
     ++version_;
   }
@@ -130,8 +137,15 @@ class Mesh {
     submeshes_[submesh] = std::move(tris);
     ++version_;
   }
-  const std::vector<uint32_t>& triangles(int submesh) const {
-    static const std::vector<uint32_t> empty;
+  void share_triangles(SharedArray<uint32_t> tris, int submesh) {
+    if (submesh < 0) return;
+    if (submesh >= submesh_count()) submeshes_.resize(static_cast<size_t>(submesh) + 1);
+    submeshes_[submesh] = std::move(tris);
+    ++version_;
+  }
+  const std::vector<uint32_t>& triangles(int submesh) const { return shared_triangles(submesh).vector(); }
+  const SharedArray<uint32_t>& shared_triangles(int submesh) const {
+    static const SharedArray<uint32_t> empty;
     return submesh >= 0 && submesh < submesh_count() ? submeshes_[submesh] : empty;
   }
   // Every submesh's triangles, in submesh order.
@@ -204,13 +218,14 @@ class Mesh {
     }
   }
 
-  std::vector<glm::vec3> vertices_, normals_;
+  std::vector<glm::vec3> normals_;
   std::vector<PackedVertex> packed_;
   PackedLayout layout_;
   std::vector<glm::vec4> tangents_, colors_;
   std::vector<glm::vec4> uvs_[kChannels];
   int uv_dim_[kChannels] = {};
-  std::vector<std::vector<uint32_t>> submeshes_ = std::vector<std::vector<uint32_t>>(1);
+  SharedArray<glm::vec3> vertices_;
+  std::vector<SharedArray<uint32_t>> submeshes_ = std::vector<SharedArray<uint32_t>>(1);
   uint64_t version_ = 1;
 };
 

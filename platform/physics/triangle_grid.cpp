@@ -8,9 +8,9 @@ namespace dd {
 TriangleGrid TriangleGrid::build(std::vector<glm::vec3> positions, std::vector<uint32_t> indices,
                                  float cell_size) {
   TriangleGrid g;
+  indices.resize(indices.size() / 3 * 3);
   g.positions = std::move(positions);
   g.indices = std::move(indices);
-  g.indices.resize(g.indices.size() / 3 * 3);
   g.cell_size = cell_size > 0 ? cell_size : 1.0f;
   if (g.positions.empty()) {
     g.cell_start.assign(1, 0);

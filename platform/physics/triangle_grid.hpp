@@ -7,11 +7,14 @@
 #include <glm/glm.hpp>
 #include <vector>
 
+#include "platform/base/shared_array.hpp"
+
 namespace dd {
 
 struct TriangleGrid {
-  std::vector<glm::vec3> positions;  // local to the collider's object
-  std::vector<uint32_t> indices;     // 3 per triangle; triangle i is indices[3i..3i+2]
+  // Shared with the mesh the grid was made for, where there is one (a terrain chunk's render mesh).
+  SharedArray<glm::vec3> positions;  // local to the collider's object
+  SharedArray<uint32_t> indices;     // 3 per triangle; triangle i is indices[3i..3i+2]
   glm::vec3 origin{0.0f};            // local position of the min corner of cell (0,0,0)
   float cell_size = 1.0f;
   glm::ivec3 dims{0};                // cells per axis
@@ -21,11 +24,12 @@ struct TriangleGrid {
   glm::vec3 bounds_min{0.0f}, bounds_max{0.0f};  // of the positions
 
   size_t triangle_count() const { return indices.size() / 3; }
-  // The bytes of the tables it holds.
+  // The bytes of the tables it holds, and of the cell tables alone (the positions and indices may be
+  // shared with a mesh).
   size_t memory_bytes() const {
-    return positions.size() * sizeof(glm::vec3) +
-           (indices.size() + cell_start.size() + cell_triangles.size()) * sizeof(uint32_t);
+    return positions.size() * sizeof(glm::vec3) + indices.size() * sizeof(uint32_t) + cell_memory_bytes();
   }
+  size_t cell_memory_bytes() const { return (cell_start.size() + cell_triangles.size()) * sizeof(uint32_t); }
   int cell_index(int x, int y, int z) const { return x + dims.x * (y + dims.y * z); }
 
   // Buckets an arbitrary mesh into cells of `cell_size` (a triangle goes into every cell its box touches).

@@ -563,11 +563,14 @@ ChunkMeshData ChunkMesher::assemble(glm::ivec3 chunk, glm::ivec3 base, float vs,
   out.chunk = chunk;
   glm::vec3 lo_bound, hi_bound;
   bounds(positions_.data(), nv, lo_bound, hi_bound);
-  std::vector<glm::vec3> positions(positions_.begin(), positions_.begin() + static_cast<std::ptrdiff_t>(nv));
+  // The mesh and the grid share one copy of the positions and the triangles.
+  SharedArray<glm::vec3> positions(
+      std::vector<glm::vec3>(positions_.begin(), positions_.begin() + static_cast<std::ptrdiff_t>(nv)));
+  SharedArray<uint32_t> indices(std::vector<uint32_t>(quad_scratch_.data(), quad_end_));
 
   auto grid = std::make_shared<TriangleGrid>();
   grid->positions = positions;
-  grid->indices.assign(quad_scratch_.data(), quad_end_);
+  grid->indices = indices;
   grid->cell_size = vs * kGridCellVoxels;
   grid->origin = glm::vec3(base + glm::ivec3(0, grid_y0_ * kGridCellVoxels, 0)) * vs;
   grid->dims = glm::ivec3(kGrid, grid_layers_, kGrid);
@@ -589,9 +592,9 @@ ChunkMeshData ChunkMesher::assemble(glm::ivec3 chunk, glm::ivec3 base, float vs,
 
   auto mesh = std::make_shared<Mesh>();
   mesh->name = "Chunk";
-  mesh->set_vertices(std::move(positions));
+  mesh->share_vertices(std::move(positions));
   mesh->set_packed(std::move(packed_), packed_layout(material_type));
-  mesh->set_triangles(std::vector<uint32_t>(grid->indices), 0);
+  mesh->share_triangles(std::move(indices), 0);
   out.mesh = std::move(mesh);
   out.grid = std::move(grid);
   return out;

@@ -255,7 +255,9 @@ TEST(PhysicsWorld, ReplacingAGridMovesTheSurface) {
   // Bad numbers inside the tables only cost the triangles they name.
   auto odd = std::make_shared<TriangleGrid>(*full.grid());
   odd->cell_triangles[0] = 999999;
-  odd->indices[0] = 999999;
+  std::vector<uint32_t> indices = odd->indices.vector();
+  indices[0] = 999999;
+  odd->indices = std::move(indices);
   g->set_grid(odd);
   EXPECT_TRUE(s.world().raycast({3.2f, 3, 3.2f}, {0, -1, 0}, 10.0f, kAllLayers));
   EXPECT_FALSE(s.world().overlap_sphere({-4.9f, 0, -4.9f}, 0.3f, kAllLayers).empty());

@@ -50,7 +50,9 @@ TEST(ChunkMesher, TrianglesFaceTheAirAndMatchTheNormals) {
   for (auto& m : mesh_all(v, 0)) {
     const auto& g = *m.grid;
     const Mesh& mesh = *m.mesh;
-    ASSERT_EQ(m.mesh->triangles(0), g.indices);  // the probe relies on shared numbering
+    // One copy of the positions and triangles, which the probe's shared numbering relies on.
+    ASSERT_EQ(m.mesh->triangles(0).data(), g.indices.data());
+    ASSERT_EQ(m.mesh->vertices().data(), g.positions.data());
     for (size_t t = 0; t < g.triangle_count(); ++t) {
       uint32_t a = g.indices[3 * t], b = g.indices[3 * t + 1], c = g.indices[3 * t + 2];
       glm::vec3 fn = glm::cross(g.positions[b] - g.positions[a], g.positions[c] - g.positions[a]);
