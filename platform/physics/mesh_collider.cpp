@@ -14,6 +14,7 @@ namespace {
 // (a bad triangle or corner number skips that triangle), so this costs nothing per triangle.
 bool consistent(const TriangleGrid& g) {
   if (glm::any(glm::lessThan(g.dims, glm::ivec3(0))) || !(g.cell_size > 0.0f)) return false;
+  if (g.entry_triangles != 1 && g.entry_triangles != 2) return false;
   size_t cells = static_cast<size_t>(g.dims.x) * g.dims.y * g.dims.z;
   if (g.indices.size() % 3 != 0) return false;
   if (cells == 0) return g.indices.empty();
@@ -77,16 +78,20 @@ bool MeshCollider::for_each_triangle(glm::vec3 lo, glm::vec3 hi, glm::vec3 first
   glm::ivec3 a = glm::clamp(glm::ivec3(glm::floor((lo - g.origin) / g.cell_size)), glm::ivec3(0), top);
   glm::ivec3 b = glm::clamp(glm::ivec3(glm::floor((hi - g.origin) / g.cell_size)), glm::ivec3(0), top);
   const size_t tri_count = g.triangle_count();
+  const uint32_t per = g.entry_triangles;
   uint32_t s = next_stamp(tri_count);
   auto end = static_cast<uint32_t>(g.cell_triangles.size());
   auto cell = [&](int x, int y, int z) {
     int i = g.cell_index(x, y, z);
     for (uint32_t k = g.cell_start[i], e = std::min<uint32_t>(g.cell_start[i + 1], end); k < e; ++k) {
-      uint32_t t = g.cell_triangles[k];
-      const glm::vec3 *p0, *p1, *p2;
-      // The stamp first: a triangle met again in a neighbouring cell costs one load.
-      if (t >= tri_count || !stamp(t, s) || !corners(g, t, p0, p1, p2)) continue;
-      if (v.visit(static_cast<int>(t), *p0, *p1, *p2)) return true;
+      const uint64_t first = uint64_t{g.cell_triangles[k]} * per;
+      for (uint64_t n = first; n < first + per; ++n) {
+        const auto t = static_cast<uint32_t>(n);
+        const glm::vec3 *p0, *p1, *p2;
+        // The stamp first: a triangle met again in a neighbouring cell costs one load.
+        if (n >= tri_count || !stamp(t, s) || !corners(g, t, p0, p1, p2)) continue;
+        if (v.visit(static_cast<int>(t), *p0, *p1, *p2)) return true;
+      }
     }
     return false;
   };
@@ -138,20 +143,25 @@ bool MeshCollider::raycast_local(glm::vec3 o, glm::vec3 d, float max_t, float& t
   float t0 = 0.0f, t1 = max_t;
   glm::vec3 grid_hi = g.origin + glm::vec3(g.dims) * g.cell_size;
   if (!tri::clip_ray(o, d, g.origin, grid_hi, t0, t1)) return false;
-  uint32_t s = next_stamp(g.triangle_count());
+  const size_t tri_count = g.triangle_count();
+  const uint32_t per = g.entry_triangles;
+  uint32_t s = next_stamp(tri_count);
   auto end = static_cast<uint32_t>(g.cell_triangles.size());
   float best = max_t;
   int found = -1;
   tri::walk_cells(o, d, t0, t1, g.origin, glm::vec3(g.cell_size), g.dims, [&](glm::ivec3 c, float t_exit) {
     int i = g.cell_index(c.x, c.y, c.z);
     for (uint32_t k = g.cell_start[i], e = std::min<uint32_t>(g.cell_start[i + 1], end); k < e; ++k) {
-      uint32_t tr = g.cell_triangles[k];
-      const glm::vec3 *p0, *p1, *p2;
-      if (!corners(g, tr, p0, p1, p2) || !stamp(tr, s)) continue;
-      float tt;
-      if (tri::ray_hits(o, d, *p0, *p1, *p2, best, tt) && (found < 0 || tt < best)) {
-        best = tt;
-        found = static_cast<int>(tr);
+      const uint64_t first = uint64_t{g.cell_triangles[k]} * per;
+      for (uint64_t n = first; n < first + per; ++n) {
+        const auto tr = static_cast<uint32_t>(n);
+        const glm::vec3 *p0, *p1, *p2;
+        if (n >= tri_count || !corners(g, tr, p0, p1, p2) || !stamp(tr, s)) continue;
+        float tt;
+        if (tri::ray_hits(o, d, *p0, *p1, *p2, best, tt) && (found < 0 || tt < best)) {
+          best = tt;
+          found = static_cast<int>(tr);
+        }
       }
     }
     return found >= 0 && best <= t_exit;

@@ -19,8 +19,11 @@ struct TriangleGrid {
   float cell_size = 1.0f;
   glm::ivec3 dims{0};                // cells per axis
   std::vector<uint32_t> cell_start;  // dims.x*dims.y*dims.z + 1 offsets into cell_triangles
-  std::vector<uint32_t>
-      cell_triangles;  // triangle numbers grouped by cell; cell index x + dims.x*(y + dims.y*z)
+  // Entries grouped by cell (cell index x + dims.x*(y + dims.y*z)); entry e stands for the triangles
+  // e*entry_triangles .. e*entry_triangles + entry_triangles-1. A mesh of quads (a terrain chunk) lists
+  // each quad once with 2 triangles an entry, which halves the lists.
+  std::vector<uint32_t> cell_triangles;
+  uint32_t entry_triangles = 1;                  // 1 or 2
   glm::vec3 bounds_min{0.0f}, bounds_max{0.0f};  // of the positions
 
   size_t triangle_count() const { return indices.size() / 3; }

@@ -518,7 +518,7 @@ uint32_t ChunkMesher::emit_quads() {
       if (n == 2 && da == 0) cells4[1] = cells4[2];
       for (int k = 0; k < n; ++k) {
         const uint32_t rank = per_cell[cells4[k]];
-        per_cell[cells4[k]] = rank + 2;
+        per_cell[cells4[k]] = rank + 1;
         pp[k] = cells4[k] | (rank << 16);
         pq[k] = quads;
       }
@@ -574,6 +574,7 @@ ChunkMeshData ChunkMesher::assemble(glm::ivec3 chunk, glm::ivec3 base, float vs,
   grid->cell_size = vs * kGridCellVoxels;
   grid->origin = glm::vec3(base + glm::ivec3(0, grid_y0_ * kGridCellVoxels, 0)) * vs;
   grid->dims = glm::ivec3(kGrid, grid_layers_, kGrid);
+  grid->entry_triangles = 2;  // the cells list quads
   // Each cell's list starts after those of the cells before it; every entry already knows its place.
   auto& start = grid->cell_start;
   start.resize(cells + 1);
@@ -584,8 +585,7 @@ ChunkMeshData ChunkMesher::assemble(glm::ivec3 chunk, glm::ivec3 base, float vs,
   const size_t pairs = static_cast<size_t>(pair_end_ - pair_.data());
   for (size_t i = 0; i < pairs; ++i) {
     const uint32_t k = start[pair_[i] & 0xffff] + (pair_[i] >> 16);
-    list[k] = 2 * pair_quad_[i];
-    list[k + 1] = 2 * pair_quad_[i] + 1;
+    list[k] = pair_quad_[i];
   }
   grid->bounds_min = lo_bound;
   grid->bounds_max = hi_bound;

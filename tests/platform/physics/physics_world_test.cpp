@@ -248,10 +248,14 @@ TEST(PhysicsWorld, ReplacingAGridMovesTheSurface) {
   // A grid whose tables disagree is refused with a warning, never read.
   auto bad = std::make_shared<TriangleGrid>(*full.grid());
   bad->cell_start.pop_back();
-  LogCapture log;
-  g->set_grid(bad);
-  EXPECT_TRUE(log.has_warning("physics: Ground: inconsistent triangle grid ignored"));
-  EXPECT_FALSE(s.world().raycast({3, 3, 3}, {0, -1, 0}, 10.0f, kAllLayers));
+  auto bad_entries = std::make_shared<TriangleGrid>(*full.grid());
+  bad_entries->entry_triangles = 3;
+  for (auto& b : {bad, bad_entries}) {
+    LogCapture log;
+    g->set_grid(b);
+    EXPECT_TRUE(log.has_warning("physics: Ground: inconsistent triangle grid ignored"));
+    EXPECT_FALSE(s.world().raycast({3, 3, 3}, {0, -1, 0}, 10.0f, kAllLayers));
+  }
   // Bad numbers inside the tables only cost the triangles they name.
   auto odd = std::make_shared<TriangleGrid>(*full.grid());
   odd->cell_triangles[0] = 999999;

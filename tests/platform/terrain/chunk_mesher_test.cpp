@@ -82,7 +82,7 @@ TEST(ChunkMesher, GridCellsListEveryTriangleWhereItLies) {
             for (int x = lo.x; x <= hi.x; ++x) {
               int ci = g.cell_index(x, y, z);
               for (uint32_t i = g.cell_start[ci]; i < g.cell_start[ci + 1]; ++i)
-                listed |= g.cell_triangles[i] == t;
+                listed |= g.cell_triangles[i] == t / g.entry_triangles;
             }
         EXPECT_TRUE(listed) << "triangle " << t << " at " << f.x << "," << f.y << "," << f.z;
       }
