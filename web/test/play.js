@@ -1,7 +1,8 @@
 // The browser test: serves the test page on 127.0.0.1 and plays it in headless Chromium (WebGL 2 on
 // SwiftShader). A first visit goes into the game, buys a shovel, digs an item free, grabs and sells
 // it; a reload must bring back the coins, the equipment, the find and the dug hole. A second tab is
-// refused. A short run with touch emulation taps the menu's button and walks with the stick.
+// refused. A short run with touch emulation taps the menu's button, walks with the stick, taps DIG
+// with a second finger while the stick is held, and taps GRAB, SELL & SHOP and SELL ALL.
 // Checks come from the game's own snapshots (scenario `dump` files read from the page's memory file
 // system) and the console; screenshots go to the output folder. Prints the page's figures.
 //
@@ -219,10 +220,45 @@ async function main() {
       }
       await tp.screenshot({ path: path.join(outDir, '8-touch-stick.png') });
       const walked = await waitDump(tp, '/tmp/touch-walked.json', 240);
-      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
       const a = inGame.player && inGame.player.position, b = walked.player && walked.player.position;
       const moved = a && b ? Math.hypot(b[0] - a[0], b[2] - a[2]) : 0;
       check(moved > 0.5, 'the stick walked the player ' + moved.toFixed(2) + ' m');
+      // A second finger taps DIG while the first still holds the stick.
+      const centre = (r) => ({ x: (r[0] + r[2] / 2) / dpr, y: (r[1] + r[3] / 2) / dpr });
+      const dig = uiRect(walked, 'Canvas/DigBtn');
+      check(dig && dig[2] / dpr >= 44 && dig[3] / dpr >= 44, 'DIG is at least 44 CSS px');
+      if (dig) {
+        const stick = { x: x0, y: y0 - 80, id: 1 };
+        await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [stick, { ...centre(dig), id: 2 }] });
+        await tp.waitForTimeout(150);
+      }
+      await cdp.send('Input.dispatchTouchEvent', { type: 'touchEnd', touchPoints: [] });
+      const dug = await waitDump(tp, '/tmp/touch-dig.json', 240);
+      const digOn = (dug.ui || []).find((u) => u.path === 'Canvas/DigOn');
+      check(digOn && digOn.active, 'a tap on DIG with a second finger, the stick held, turned dig mode on');
+      // GRAB over the find, then SELL & SHOP and SELL ALL, each a tap.
+      const taps = [['/tmp/touch-find.json', 'Canvas/GrabButton'], ['/tmp/touch-grabbed.json', 'Canvas/ShopBtn'],
+        ['/tmp/touch-shop.json', 'Canvas/SellShop/Sell/SellAll']];
+      const after = {};
+      for (const [file, button] of taps) {
+        const before = await waitDump(tp, file, 240);
+        after[file] = before;
+        const r = uiRect(before, button);
+        const shown = (before.ui || []).find((u) => u.path === button && u.active);
+        check(r && shown, button + ' is on screen to tap');
+        if (r && shown) {
+          const c = centre(r);
+          await tp.touchscreen.tap(c.x, c.y);
+        }
+      }
+      const grabbed = after['/tmp/touch-grabbed.json'];
+      check(grabbed.prefs.BagFill === 1, 'a tap on GRAB took the find into the bag (bag ' + grabbed.prefs.BagFill + ')');
+      const shop = after['/tmp/touch-shop.json'];
+      check((shop.ui || []).some((u) => u.path === 'Canvas/SellShop' && u.active), 'a tap on SELL & SHOP opened the panel');
+      const sold = await waitDump(tp, '/tmp/touch-sold.json', 240);
+      await tp.screenshot({ path: path.join(outDir, '9-touch-sold.png') });
+      check(sold.prefs.BagFill === 0 && sold.prefs.CoinCounter > grabbed.prefs.CoinCounter,
+        'a tap on SELL ALL sold the find (coins ' + grabbed.prefs.CoinCounter + ' to ' + sold.prefs.CoinCounter + ')');
       await tc.close();
     }
   } finally {
