@@ -28,7 +28,7 @@ using dd::UiForm;
 
 // On a tall screen the top banner spans about the whole width and the bottom one too, so the HUD
 // stacks down the left from under the top banner and keeps its buttons above the bottom one; on a
-// wide screen laid out for fingers the buttons grow to a fingertip (60 units, 45 points or more).
+// compact screen the buttons grow to a fingertip (60 units, 45 points or more on a phone).
 constexpr float kTallTop = 92.0f;      // below the top banner's 82 units at most
 constexpr float kTallBottom = -92.0f;  // above the bottom banner
 
@@ -58,13 +58,13 @@ EnergyHud build_energy_hud(dd::SceneObject* ui, ShowelParticle* shovel) {
         if (s) s->FillEnergy();
       },
       dd::Key::R);
-  place_for(refill, UiForm::WideTouch, {{0.0f, 0.0f}, {100, 94}, {160, 60}});
+  place_for(refill, UiForm::Compact, {{0.0f, 0.0f}, {100, 94}, {160, 60}});
   place_for(refill, UiForm::Tall, {{0.0f, 0.0f}, {12, kTallTop + 134}, {160, 60}});
   dd::Button* refill_ad =
       button(ui, ui_name(kRefillAdBtn), "+ ENERGY (AD)", {{0.0f, 0.0f}, {270, 100}, {160, 40}}, [s] {
         if (s) s->FillEnergyAd();
       });
-  place_for(refill_ad, UiForm::WideTouch, {{0.0f, 0.0f}, {270, 94}, {160, 60}});
+  place_for(refill_ad, UiForm::Compact, {{0.0f, 0.0f}, {270, 94}, {160, 60}});
   place_for(refill_ad, UiForm::Tall, {{0.0f, 0.0f}, {180, kTallTop + 134}, {160, 60}});
   shovel->Energy = h.energy;
   shovel->EnergyTxt = h.text;
@@ -76,16 +76,16 @@ BagHud build_bag_hud(dd::SceneObject* ui, ItemDetect* detect) {
   BagHud h;
   dd::Label* heading =
       label(ui, "Bag Label", "BAG", {{0.0f, 0.0f}, {90, 140}, {160, 30}}, 22.0f, dd::TextAlign::Left);
-  place_for(heading, UiForm::WideTouch, {{0.0f, 0.0f}, {90, 158}, {160, 30}});
+  place_for(heading, UiForm::Compact, {{0.0f, 0.0f}, {90, 158}, {160, 30}});
   place_for(heading, UiForm::Tall, {{0.0f, 0.0f}, {12, kTallTop + 202}, {160, 30}});
   h.bar = slider(ui, "BagBar", {{0.0f, 0.0f}, {180, 170}, {320, 22}}, 0.0f, 5.0f, 0.0f);
-  place_for(h.bar, UiForm::WideTouch, {{0.0f, 0.0f}, {180, 190}, {320, 22}});
+  place_for(h.bar, UiForm::Compact, {{0.0f, 0.0f}, {180, 190}, {320, 22}});
   place_for(h.bar, UiForm::Tall, {{0.0f, 0.0f}, {12, kTallTop + 234}, {320, 22}});
   h.bar->interactable = false;
   h.bar->show_handle = false;
   h.bar->fill_color = {0.45f, 0.8f, 0.4f, 1.0f};
   h.info = label(ui, ui_name(kBagInfo), "0 / 5", {{0.0f, 0.0f}, {180, 170}, {320, 22}}, 18.0f);
-  place_for(h.info, UiForm::WideTouch, {{0.0f, 0.0f}, {180, 190}, {320, 22}});
+  place_for(h.info, UiForm::Compact, {{0.0f, 0.0f}, {180, 190}, {320, 22}});
   place_for(h.info, UiForm::Tall, {{0.0f, 0.0f}, {12, kTallTop + 234}, {320, 22}});
   detect->BagBar = h.bar;
   detect->BagInfo = h.info;
@@ -130,18 +130,18 @@ DetectorHud build_detector_hud(dd::SceneObject* ui, ItemDetect* detect) {
   h.name = label(ui, "ItemName", "", {{0.5f, 0.58f}, {0, 0}, {500, 40}}, 30.0f);
   h.name->bold = true;
   h.name->object().set_active(false);
-  place_for(h.name, UiForm::WideTouch, {{0.5f, 0.62f}, {0, 0}, {340, 40}});
+  place_for(h.name, UiForm::Compact, {{0.5f, 0.62f}, {0, 0}, {340, 40}});
   place_for(h.name, UiForm::Tall, {{0.5f, 0.55f}, {0, 0}, {440, 40}});
   dd::Button* grab = button(ui, ui_name(kGrabButton), "GRAB (E)", {{0.5f, 0.66f}, {0, 0}, {200, 56}},
                             [&e] { dd::Input::of(e).press_button("Interact"); });
-  place_for(grab, UiForm::WideTouch, {{0.5f, 0.76f}, {0, 0}, {220, 64}});
+  place_for(grab, UiForm::Compact, {{0.5f, 0.76f}, {0, 0}, {220, 64}});
   place_for(grab, UiForm::Tall, {{0.5f, 0.62f}, {0, 0}, {220, 64}});
   grab->object().set_active(false);
   h.grab_button = &grab->object();
   h.inform = label(ui, "Inform", ItemDetect::kBagFullText, {{0.5f, 0.74f}, {0, 0}, {900, 40}}, 26.0f);
   h.inform->color = {1.0f, 0.5f, 0.4f, 1.0f};
   h.inform->object().set_active(false);
-  place_for(h.inform, UiForm::WideTouch, {{0.5f, 0.9f}, {0, 0}, {900, 40}});
+  place_for(h.inform, UiForm::Compact, {{0.5f, 0.9f}, {0, 0}, {900, 40}});
   place_for(h.inform, UiForm::Tall, {{0.5f, 0.3f}, {0, 0}, {440, 70}});
   detect->GrabButton = h.grab_button;
   detect->Name_Display = h.name;
@@ -180,7 +180,7 @@ void build_hint(dd::SceneObject* ui, DigItemManager* registry) {
         if (r) r->ViewItems();
       },
       dd::Key::H);
-  place_for(hint, UiForm::WideTouch, {{1.0f, 1.0f}, {-140, -256}, {240, 64}});
+  place_for(hint, UiForm::Compact, {{1.0f, 1.0f}, {-140, -256}, {240, 64}});
   place_for(hint, UiForm::Tall, {{0.0f, 1.0f}, {12, kTallBottom - 72}, {240, 64}});
   // Under the top banner, between the energy and the coins; on a tall screen under the bag.
   dd::SceneObject* timer = rect(ui, ui_name(kHintTimer), {{0.5f, 0.0f}, {0, 86}, {300, 40}});
@@ -205,7 +205,7 @@ void pause_button(dd::SceneObject* ui, Settings* settings) {
           set->OpenPanel(0);
       },
       dd::Key::Escape);
-  place_for(pause, UiForm::WideTouch, {{1.0f, 0.0f}, {-40, 100}, {64, 64}});
+  place_for(pause, UiForm::Compact, {{1.0f, 0.0f}, {-40, 100}, {64, 64}});
   place_for(pause, UiForm::Tall, {{1.0f, 0.0f}, {-12, kTallTop}, {64, 64}});
 }
 
@@ -214,7 +214,7 @@ void pause_button(dd::SceneObject* ui, Settings* settings) {
 dd::Button* shop_button(dd::SceneObject* ui) {
   dd::Button* shop = button(ui, "ShopBtn", "SELL & SHOP (TAB)", {{1.0f, 1.0f}, {-140, -182}, {240, 56}},
                             nullptr, dd::Key::Tab);
-  place_for(shop, UiForm::WideTouch, {{1.0f, 1.0f}, {-140, -182}, {240, 64}});
+  place_for(shop, UiForm::Compact, {{1.0f, 1.0f}, {-140, -182}, {240, 64}});
   place_for(shop, UiForm::Tall, {{0.0f, 1.0f}, {12, kTallBottom}, {240, 64}});
   return shop;
 }

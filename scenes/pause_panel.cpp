@@ -18,7 +18,7 @@ dd::SceneObject* build_pause_panel(dd::SceneObject* ui, Settings* settings) {
   // half, clear of the medium banner in the bottom-left corner.
   dd::Label* heading = place_for(label(pause, "Heading", "PAUSED", {{0.5f, 0.2f}, {0, 0}, {600, 70}}, 56.0f),
                                  dd::UiForm::Tall, {{0.5f, 0.0f}, {0, 110}, {440, 70}});
-  place_for(heading, dd::UiForm::WideTouch, {{0.5f, 0.5f}, {0, -150}, {600, 70}});
+  place_for(heading, dd::UiForm::Compact, {{0.5f, 0.5f}, {0, -150}, {600, 70}});
   heading->bold = true;
   struct Entry {
     std::string name;
@@ -43,7 +43,7 @@ dd::SceneObject* build_pause_panel(dd::SceneObject* ui, Settings* settings) {
     const float row = static_cast<float>(i);
     dd::Button* b = button(pause, entries[i].name, entries[i].caption,
                            {{0.5f, 0.4f + 0.12f * row}, {0, 0}, {300, 64}}, entries[i].click);
-    place_for(b, dd::UiForm::WideTouch, {{0.5f, 0.5f}, {0, 74 * (row - 1)}, {300, 64}});
+    place_for(b, dd::UiForm::Compact, {{0.5f, 0.5f}, {0, 74 * (row - 1)}, {300, 64}});
     place_for(b, dd::UiForm::Tall, {{0.5f, 0.0f}, {0, 210 + 80 * row}, {300, 64}});
   }
   pause->set_active(false);

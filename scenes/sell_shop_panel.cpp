@@ -62,6 +62,14 @@ Place at(float x, float y, float w, float h) {
   return {{0.0f, 0.0f}, {x - w * 0.5f, y - h * 0.5f}, {w, h}};
 }
 
+// The same on a compact screen (a phone on its side, a 4:3 monitor): the panel is laid out in about
+// 1108 x 520 units, clear of the top banner and the medium banner in the bottom-left corner, with
+// buttons a fingertip high.
+template <class T>
+T* compact(T* o, const Place& p) {
+  return place_for(o, dd::UiForm::Compact, p);
+}
+
 // A part of a preview model: a primitive with its own instance of the default material.
 void model_part(dd::SceneObject& parent, const std::string& name, dd::MeshPtr mesh, glm::vec3 position,
                 glm::vec4 colour) {
@@ -109,13 +117,17 @@ dd::Template sell_row_template() {
   return dd::Template("ItemRow", [](dd::SceneObject& o) {
     o.layer = dd::layer::UI;
     o.add_component<dd::UiRect>()->size = {500.0f, 44.0f};
+    compact(&o, {{0.0f, 0.0f}, {0, 0}, {500, 64}});
     o.add_component<dd::Image>()->color = kRowColour;
     auto* row = o.add_component<ItemSell>();
-    row->_name = label(&o, "Name", "", at(100, 22, 190, 40), 20.0f, dd::TextAlign::Left);
-    row->_quantity = label(&o, "Quantity", "x0", at(232, 22, 60, 40), 20.0f);
-    row->_price = label(&o, "Price", "$0", at(300, 22, 70, 40), 20.0f);
-    row->_totalPrice = label(&o, "Total", "$0", at(375, 22, 80, 40), 20.0f);
-    row->SellBtn = button(&o, "SellBtn", "SELL", at(458, 22, 76, 36), nullptr, dd::Key::Unknown, kGreen);
+    row->_name = compact(label(&o, "Name", "", at(100, 22, 190, 40), 20.0f, dd::TextAlign::Left),
+                         at(100, 32, 190, 40));
+    row->_quantity = compact(label(&o, "Quantity", "x0", at(232, 22, 60, 40), 20.0f), at(232, 32, 60, 40));
+    row->_price = compact(label(&o, "Price", "$0", at(300, 22, 70, 40), 20.0f), at(300, 32, 70, 40));
+    row->_totalPrice = compact(label(&o, "Total", "$0", at(375, 22, 80, 40), 20.0f), at(375, 32, 80, 40));
+    row->SellBtn =
+        compact(button(&o, "SellBtn", "SELL", at(458, 22, 76, 36), nullptr, dd::Key::Unknown, kGreen),
+                at(458, 32, 76, 60));
   });
 }
 
@@ -159,7 +171,7 @@ dd::SceneObject* shop_entries(dd::SceneObject* list, Shop* shop, const std::stri
 
 // The sell list: headings over their columns, the scrolling rows, the total and SELL ALL.
 SellMenu* build_sell_area(dd::SceneObject* root, const SellShopRefs& refs, dd::ClipLibrary& clips) {
-  dd::SceneObject* area = rect(root, "Sell", at(330, 280, 580, 350));
+  dd::SceneObject* area = compact(rect(root, "Sell", at(330, 280, 580, 350)), at(302, 199, 580, 270));
   area->add_component<dd::Image>()->color = kAreaColour;
   label(area, "Heading", "SELL YOUR FINDS", at(290, 22, 540, 36), 28.0f)->bold = true;
   // The column headings stand right over the rows' own columns: the rows sit in "Rows" (20 units in)
@@ -170,13 +182,14 @@ SellMenu* build_sell_area(dd::SceneObject* root, const SellShopRefs& refs, dd::C
   label(columns, "Qty", "Qty", at(kRowX + 232, 11, 60, 22), 18.0f);
   label(columns, "Each", "Each", at(kRowX + 300, 11, 70, 22), 18.0f);
   label(columns, "Total", "Total", at(kRowX + 375, 11, 80, 22), 18.0f);
-  dd::SceneObject* rows = rect(area, "Rows", at(290, 170, 540, 196));
+  dd::SceneObject* rows = compact(rect(area, "Rows", at(290, 170, 540, 196)), at(290, 135, 540, 120));
   rows->add_component<dd::Image>()->color = glm::vec4(0.0f, 0.0f, 0.0f, 0.25f);
   auto* scroll = rows->add_component<dd::ScrollView>();
   dd::SceneObject* content = rect(rows, "Content", {{0, 0}, {0, 0}, {540, 0}});
   content->add_component<dd::LayoutGroup>()->spacing = 6.0f;
   scroll->set_content(content);
-  dd::Label* total = label(area, "TotalAmount", "Total Amount : $0", at(180, 310, 330, 36), 26.0f);
+  dd::Label* total = compact(label(area, "TotalAmount", "Total Amount : $0", at(180, 310, 330, 36), 26.0f),
+                             at(180, 232, 330, 36));
   total->bold = true;
 
   auto* sell = area->add_component<SellMenu>();
@@ -189,7 +202,7 @@ SellMenu* build_sell_area(dd::SceneObject* root, const SellShopRefs& refs, dd::C
   sell->_source = effects_source(area);
   sell->_clip = {clips.get("coins"), clips.get("sale")};
   dd::Ref<SellMenu> sell_ref(sell);
-  button(
+  dd::Button* all = button(
       area, "SellAll", "SELL ALL", at(450, 310, 200, 44),
       [sell_ref] {
         if (!sell_ref) return;
@@ -197,6 +210,7 @@ SellMenu* build_sell_area(dd::SceneObject* root, const SellShopRefs& refs, dd::C
         sell_ref->SellAllItems();
       },
       dd::Key::Unknown, kGreen);
+  compact(all, at(450, 232, 200, 60));
 
   return sell;
 }
@@ -204,13 +218,14 @@ SellMenu* build_sell_area(dd::SceneObject* root, const SellShopRefs& refs, dd::C
 // The shop: the two tabs, free coins, the list, the 3D preview and the buy and equip buttons.
 Shop* build_shop_area(dd::SceneObject* root, const SellShopRefs& refs, dd::ClipLibrary& clips) {
   // It ends above the close button.
-  dd::SceneObject* shop_area = rect(root, "Shop", at(960, 365, 620, 520));
+  dd::SceneObject* shop_area = compact(rect(root, "Shop", at(960, 365, 620, 520)), at(850, 284, 500, 440));
   shop_area->add_component<dd::Image>()->color = kAreaColour;
   auto* shop = shop_area->add_component<Shop>();
   dd::Ref<Shop> shop_ref(shop);
 
   auto tab = [&](const std::string& name, const std::string& caption, float x) {
     dd::Button* b = button(shop_area, name, "", at(x, 34, 140, 46), nullptr, dd::Key::Unknown, kTabColour);
+    compact(b, at(x - 5, 34, 140, 60));
     // The first child is the tab's selected look, shown while its list is.
     image(&b->object(), "Selected", {{0.5f, 0.5f}, {0, 0}, {140, 46}}, kSelectedColour)->raycast_target =
         false;
@@ -223,14 +238,15 @@ Shop* build_shop_area(dd::SceneObject* root, const SellShopRefs& refs, dd::ClipL
   shop->BagBtn = tab("BagBtn", "BAGS", 235);
   shop->BagBtn->object().child(0)->set_active(false);
 
-  button(
+  dd::Button* free = button(
       shop_area, "FreeCoins", "+100 COINS", at(420, 34, 190, 46),
       [shop_ref] {
         if (shop_ref) shop_ref->RewardedCoins();
       },
       dd::Key::Unknown, kGreen);
+  compact(free, at(400, 34, 180, 60));
 
-  dd::SceneObject* list = rect(shop_area, "List", at(130, 330, 240, 530));
+  dd::SceneObject* list = compact(rect(shop_area, "List", at(130, 330, 240, 530)), at(125, 255, 230, 370));
   list->add_component<dd::Image>()->color = glm::vec4(0.0f, 0.0f, 0.0f, 0.25f);
   auto* list_scroll = list->add_component<dd::ScrollView>();
   shop->_scroll = list_scroll;
@@ -240,20 +256,26 @@ Shop* build_shop_area(dd::SceneObject* root, const SellShopRefs& refs, dd::ClipL
   shop->BagContent->set_active(false);
   list_scroll->set_content(shop->ShovelContent.get());
 
-  auto* preview = rect(shop_area, "Preview", at(455, 180, 300, 200))->add_component<dd::View3D>();
+  auto* preview = compact(rect(shop_area, "Preview", at(455, 180, 300, 200)), at(370, 160, 240, 180))
+                      ->add_component<dd::View3D>();
   preview->background = glm::vec4(0.08f, 0.1f, 0.12f, 1.0f);
   preview->camera_distance = 2.2f;
   shop->ItemDisplay = preview;
-  shop->Display_txt = label(shop_area, "Display_txt", "", at(375, 355, 140, 120), 22.0f, dd::TextAlign::Left);
+  shop->Display_txt =
+      compact(label(shop_area, "Display_txt", "", at(375, 355, 140, 120), 22.0f, dd::TextAlign::Left),
+              at(305, 320, 110, 120));
   shop->DisplayInfo_txt =
-      label(shop_area, "DisplayInfo_txt", "", at(530, 355, 160, 120), 22.0f, dd::TextAlign::Left);
+      compact(label(shop_area, "DisplayInfo_txt", "", at(530, 355, 160, 120), 22.0f, dd::TextAlign::Left),
+              at(430, 320, 130, 120));
 
-  dd::Button* buy = button(shop_area, "PriceBtn", "0", at(455, 470, 220, 52), nullptr);
+  dd::Button* buy =
+      compact(button(shop_area, "PriceBtn", "0", at(455, 470, 220, 52), nullptr), at(370, 410, 240, 60));
   shop->PriceBtn = buy;
   shop->Price_txt = buy->object().find("Text")->get_component<dd::Label>();
   image(&buy->object(), "Coin", at(40, 26, 30, 30), kSelectedColour, "Coin")->raycast_target = false;
-  dd::Button* equip =
-      button(shop_area, "EquipBtn", "Equip", at(455, 470, 220, 52), nullptr, dd::Key::Unknown, kGreen);
+  dd::Button* equip = compact(
+      button(shop_area, "EquipBtn", "Equip", at(455, 470, 220, 52), nullptr, dd::Key::Unknown, kGreen),
+      at(370, 410, 240, 60));
   shop->EquipBtn = equip;
   shop->Equip_txt = equip->object().find("Text")->get_component<dd::Label>();
   buy->object().set_active(false);
@@ -284,9 +306,10 @@ SellShopPanel build_sell_shop_panel(dd::SceneObject* canvas, const SellShopRefs&
 
   // Closing goes through the shovel, which swaps the banners back and shows an interstitial.
   dd::Ref<ShowelParticle> shovel_ref(refs.shovel);
-  button(root, "Close", "CLOSE", at(1105, 655, 180, 44), [shovel_ref] {
+  dd::Button* close = button(root, "Close", "CLOSE", at(1105, 655, 180, 44), [shovel_ref] {
     if (shovel_ref) shovel_ref->SellShopPanel(false);
   });
+  compact(close, at(410, 420, 180, 60));
 
   return {root, sell, shop};
 }

@@ -9,7 +9,9 @@ namespace dd {
 
 UiForm ui_form(const Screen& screen) {
   if (screen.height > screen.width) return UiForm::Tall;
-  return screen.touch ? UiForm::WideTouch : UiForm::Wide;
+  // A 16:9 canvas is 1280 units wide; the layouts built for it need about 1270.
+  const bool narrow = static_cast<float>(screen.width) < 1.75f * static_cast<float>(screen.height);
+  return screen.touch || narrow ? UiForm::Compact : UiForm::Wide;
 }
 
 void UiPlacement::set(UiForm form, const Place& p) {

@@ -1,10 +1,10 @@
 #pragma once
-// UiPlacement: a UI object placed differently by the shape of the screen. A wide screen with a mouse
-// keeps the UiRect as it was built; a tall one (a phone held upright, a narrow window) and a wide one
-// laid out for fingers (a phone on its side) may each give their own anchor, offset and size, so the
-// HUD can move clear of banners that sit where the ads put them. Applied whenever the object becomes
-// active and on every frame it stays active, so a turned phone re-lays out at once. Component; main
-// thread only.
+// UiPlacement: a UI object placed differently by the shape of the screen. A wide screen keeps the
+// UiRect as it was built for 16:9; a compact one (laid out for fingers, as a phone on its side, or
+// narrower than 16:9, as a 4:3 or 16:10 monitor) and a tall one (a phone held upright, a narrow
+// window) may each give their own anchor, offset and size, so the HUD and its panels fit, with room
+// for the banners where the ads put them. Applied whenever the object becomes active and on every
+// frame it stays active, so a turned phone re-lays out at once. Component; main thread only.
 #include <glm/glm.hpp>
 #include <optional>
 
@@ -14,10 +14,11 @@ namespace dd {
 
 class Screen;
 
-enum class UiForm { Wide, WideTouch, Tall };
+enum class UiForm { Wide, Compact, Tall };
 constexpr int kUiForms = 3;
 
-// Tall whenever the screen is higher than wide, touch or not.
+// Tall whenever the screen is higher than wide, touch or not; compact when wide but laid out for
+// fingers or narrower than 16:9.
 UiForm ui_form(const Screen& screen);
 
 class UiPlacement : public Component {

@@ -25,6 +25,7 @@
 #include "platform/ui/ui_rect.hpp"
 #include "platform/ui/ui_tree.hpp"
 #include "scenes/build_list.hpp"
+#include "selling/sell_menu.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace dd::test {
@@ -64,8 +65,8 @@ bool drawn(const SceneObject& o) {
   return o.get_component<Button>() || o.get_component<Slider>();
 }
 
-// The shown widgets directly under `parent` (a text on its own bar or button is part of it), and the
-// banners over everything.
+// The shown widgets directly under `parent` (a text on its own bar or button is part of it), what is
+// drawn over it, and the banners over everything.
 std::vector<Box> elements(Engine& e, SceneObject* parent) {
   std::vector<Box> out;
   for (const auto& child : parent->children()) {
@@ -76,6 +77,17 @@ std::vector<Box> elements(Engine& e, SceneObject* parent) {
                       !c->get_component<Button>() && !c->get_component<Slider>();
     out.push_back(
         {c->name, r->screen_rect(), text, c->get_component<Slider>() || c->get_component<Button>()});
+  }
+  // What is drawn over `parent`: its later siblings (the HUD's buttons over an open panel).
+  if (SceneObject* up = parent->parent()) {
+    bool after = false;
+    for (const auto& sibling : up->children()) {
+      SceneObject* c = sibling.get();
+      auto* r = c->get_component<UiRect>();
+      if (after && c->active_in_hierarchy() && r && drawn(*c))
+        out.push_back({c->name + " (over it)", r->screen_rect()});
+      after = after || c == parent;
+    }
   }
   const glm::vec2 screen = Screen::of(e).size();
   for (const auto& b : LocalAdNetwork::of(e).banners())
@@ -212,13 +224,17 @@ void check_layout(Game& g, Size s) {
   ASSERT_EQ(g.host.press("Escape"), "");
   g.t->run_for(0.5);
 
-  // The sell-and-shop panel is laid out for a wide screen only: on a small one it still runs off the
-  // edge, so here only its overlaps count, and only where it is meant to fit.
-  if (ui_form(screen) != UiForm::Wide) return;
+  // The sell-and-shop panel has no tall layout yet.
+  if (ui_form(screen) == UiForm::Tall) return;
+  // A find in the bag, so the sell list has a row with its SELL button.
+  auto* sell = find_ui(*g.t, "Canvas/SellShop/Sell")->get_component<SellMenu>();
+  ASSERT_TRUE(sell);
+  sell->PickItem("Rusty Coin");
   ASSERT_EQ(g.host.press("Tab"), "");
   g.t->run_for(1.0);
-  for (const char* panel : {"Canvas/SellShop", "Canvas/SellShop/Sell", "Canvas/SellShop/Shop"})
-    check(find_ui(*g.t, panel), panel, false);
+  for (const char* panel : {"Canvas/SellShop", "Canvas/SellShop/Sell", "Canvas/SellShop/Shop",
+                            "Canvas/SellShop/Sell/Rows/Content/ItemRow"})
+    check(find_ui(*g.t, panel), panel);
   std::vector<Rect> areas;
   for (const char* area : {"Canvas/SellShop/Sell", "Canvas/SellShop/Shop"})
     areas.push_back(find_ui(*g.t, area)->get_component<UiRect>()->screen_rect());
@@ -233,7 +249,8 @@ constexpr const char* kBannersOnly = "interstitial.fill=0,rewarded_interstitial.
 
 TEST(Hud, NoTwoElementsOverlapAtArrivalInThePauseOrTheShopAtAnyCommonSize) {
   Game g(kBannersOnly);
-  for (Size s : {Size{1280, 720}, Size{1920, 1080}, Size{800, 600}}) check_layout(g, s);
+  for (Size s : {Size{1280, 720}, Size{1920, 1080}, Size{800, 600}, Size{1280, 800}, Size{1024, 768}})
+    check_layout(g, s);
 }
 
 TEST(Hud, OnPhonesAndTabletsNothingOverlapsAndEveryButtonTakesAFingertip) {
