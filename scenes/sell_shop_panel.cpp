@@ -17,6 +17,7 @@
 #include "platform/gfx/primitives.hpp"
 #include "platform/gfx/renderer.hpp"
 #include "platform/indicator/indicator_marker.hpp"
+#include "platform/ui/form_pages.hpp"
 #include "platform/ui/scroll_view.hpp"
 #include "platform/ui/view_3d.hpp"
 #include "scenes/game_content.hpp"
@@ -70,6 +71,13 @@ T* compact(T* o, const Place& p) {
   return place_for(o, dd::UiForm::Compact, p);
 }
 
+// And on a tall screen (a phone held upright): one area at a time, 456 units wide, between the tabs
+// under the top banner and the medium banner at the bottom.
+template <class T>
+T* tall(T* o, const Place& p) {
+  return place_for(o, dd::UiForm::Tall, p);
+}
+
 // A part of a preview model: a primitive with its own instance of the default material.
 void model_part(dd::SceneObject& parent, const std::string& name, dd::MeshPtr mesh, glm::vec3 position,
                 glm::vec4 colour) {
@@ -112,22 +120,40 @@ dd::Template bag_model(const ItemValues& v) {
   });
 }
 
+// The sell list's columns: a row's labels and SELL button, and the headings over them, each at its
+// centre x and width in the row, on a wide screen and on a tall one (the rows are 424 units wide there).
+struct SellColumn {
+  float x, w, tall_x, tall_w;
+};
+constexpr SellColumn kNameColumn{100, 190, 75, 140}, kQtyColumn{232, 60, 172, 50},
+    kEachColumn{300, 70, 230, 60}, kTotalColumn{375, 80, 295, 64}, kSellColumn{458, 76, 376, 84};
+
+// A row's cell on compact and tall screens, `touch_h` high in a fingertip row (64).
+template <class T>
+T* cell(T* o, const SellColumn& c, float touch_h) {
+  compact(o, at(c.x, 32, c.w, touch_h));
+  return tall(o, at(c.tall_x, 32, c.tall_w, touch_h));
+}
+
 // One row of the sell list: name, quantity, unit price, total and its sell button.
 dd::Template sell_row_template() {
   return dd::Template("ItemRow", [](dd::SceneObject& o) {
     o.layer = dd::layer::UI;
     o.add_component<dd::UiRect>()->size = {500.0f, 44.0f};
     compact(&o, {{0.0f, 0.0f}, {0, 0}, {500, 64}});
+    tall(&o, {{0.0f, 0.0f}, {0, 0}, {424, 64}});
     o.add_component<dd::Image>()->color = kRowColour;
     auto* row = o.add_component<ItemSell>();
-    row->_name = compact(label(&o, "Name", "", at(100, 22, 190, 40), 20.0f, dd::TextAlign::Left),
-                         at(100, 32, 190, 40));
-    row->_quantity = compact(label(&o, "Quantity", "x0", at(232, 22, 60, 40), 20.0f), at(232, 32, 60, 40));
-    row->_price = compact(label(&o, "Price", "$0", at(300, 22, 70, 40), 20.0f), at(300, 32, 70, 40));
-    row->_totalPrice = compact(label(&o, "Total", "$0", at(375, 22, 80, 40), 20.0f), at(375, 32, 80, 40));
-    row->SellBtn =
-        compact(button(&o, "SellBtn", "SELL", at(458, 22, 76, 36), nullptr, dd::Key::Unknown, kGreen),
-                at(458, 32, 76, 60));
+    auto text = [&](const char* name, const char* value, const SellColumn& c, dd::TextAlign align) {
+      return cell(label(&o, name, value, at(c.x, 22, c.w, 40), 20.0f, align), c, 40);
+    };
+    row->_name = text("Name", "", kNameColumn, dd::TextAlign::Left);
+    row->_quantity = text("Quantity", "x0", kQtyColumn, dd::TextAlign::Centre);
+    row->_price = text("Price", "$0", kEachColumn, dd::TextAlign::Centre);
+    row->_totalPrice = text("Total", "$0", kTotalColumn, dd::TextAlign::Centre);
+    const SellColumn& sc = kSellColumn;
+    row->SellBtn = cell(
+        button(&o, "SellBtn", "SELL", at(sc.x, 22, sc.w, 36), nullptr, dd::Key::Unknown, kGreen), sc, 60);
   });
 }
 
@@ -171,25 +197,34 @@ dd::SceneObject* shop_entries(dd::SceneObject* list, Shop* shop, const std::stri
 
 // The sell list: headings over their columns, the scrolling rows, the total and SELL ALL.
 SellMenu* build_sell_area(dd::SceneObject* root, const SellShopRefs& refs, dd::ClipLibrary& clips) {
-  dd::SceneObject* area = compact(rect(root, "Sell", at(330, 280, 580, 350)), at(302, 199, 580, 270));
+  dd::SceneObject* area = tall(compact(rect(root, "Sell", at(330, 280, 580, 350)), at(302, 199, 580, 270)),
+                               at(240, 303, 456, 290));
   area->add_component<dd::Image>()->color = kAreaColour;
-  label(area, "Heading", "SELL YOUR FINDS", at(290, 22, 540, 36), 28.0f)->bold = true;
-  // The column headings stand right over the rows' own columns: the rows sit in "Rows" (20 units in)
-  // behind the layout's 8 units of padding.
-  dd::SceneObject* columns = rect(area, "Columns", at(290, 54, 540, 22));
+  tall(label(area, "Heading", "SELL YOUR FINDS", at(290, 22, 540, 36), 28.0f), at(228, 22, 420, 36))->bold =
+      true;
+  // The column headings stand right over the rows' own columns: the rows sit in "Rows" (20 units in,
+  // 8 on a tall screen) behind the layout's 8 units of padding, and so do the headings.
+  dd::SceneObject* columns = tall(rect(area, "Columns", at(290, 54, 540, 22)), at(228, 54, 440, 22));
   constexpr float kRowX = 28.0f - 20.0f;  // a row's x within "Columns"
-  label(columns, "Item", "Item", at(kRowX + 100, 11, 190, 22), 18.0f, dd::TextAlign::Left);
-  label(columns, "Qty", "Qty", at(kRowX + 232, 11, 60, 22), 18.0f);
-  label(columns, "Each", "Each", at(kRowX + 300, 11, 70, 22), 18.0f);
-  label(columns, "Total", "Total", at(kRowX + 375, 11, 80, 22), 18.0f);
-  dd::SceneObject* rows = compact(rect(area, "Rows", at(290, 170, 540, 196)), at(290, 135, 540, 120));
+  auto heading = [&](const char* name, const SellColumn& c, dd::TextAlign align) {
+    tall(label(columns, name, name, at(kRowX + c.x, 11, c.w, 22), 18.0f, align),
+         at(kRowX + c.tall_x, 11, c.tall_w, 22));
+  };
+  heading("Item", kNameColumn, dd::TextAlign::Left);
+  heading("Qty", kQtyColumn, dd::TextAlign::Centre);
+  heading("Each", kEachColumn, dd::TextAlign::Centre);
+  heading("Total", kTotalColumn, dd::TextAlign::Centre);
+  dd::SceneObject* rows = tall(compact(rect(area, "Rows", at(290, 170, 540, 196)), at(290, 135, 540, 120)),
+                               at(228, 150, 440, 140));
   rows->add_component<dd::Image>()->color = glm::vec4(0.0f, 0.0f, 0.0f, 0.25f);
   auto* scroll = rows->add_component<dd::ScrollView>();
-  dd::SceneObject* content = rect(rows, "Content", {{0, 0}, {0, 0}, {540, 0}});
+  dd::SceneObject* content =
+      tall(rect(rows, "Content", {{0, 0}, {0, 0}, {540, 0}}), {{0, 0}, {0, 0}, {440, 0}});
   content->add_component<dd::LayoutGroup>()->spacing = 6.0f;
   scroll->set_content(content);
   dd::Label* total = compact(label(area, "TotalAmount", "Total Amount : $0", at(180, 310, 330, 36), 26.0f),
                              at(180, 232, 330, 36));
+  tall(total, at(130, 255, 240, 60));
   total->bold = true;
 
   auto* sell = area->add_component<SellMenu>();
@@ -211,6 +246,7 @@ SellMenu* build_sell_area(dd::SceneObject* root, const SellShopRefs& refs, dd::C
       },
       dd::Key::Unknown, kGreen);
   compact(all, at(450, 232, 200, 60));
+  tall(all, at(355, 255, 190, 60));
 
   return sell;
 }
@@ -218,14 +254,16 @@ SellMenu* build_sell_area(dd::SceneObject* root, const SellShopRefs& refs, dd::C
 // The shop: the two tabs, free coins, the list, the 3D preview and the buy and equip buttons.
 Shop* build_shop_area(dd::SceneObject* root, const SellShopRefs& refs, dd::ClipLibrary& clips) {
   // It ends above the close button.
-  dd::SceneObject* shop_area = compact(rect(root, "Shop", at(960, 365, 620, 520)), at(850, 284, 500, 440));
+  dd::SceneObject* shop_area = tall(
+      compact(rect(root, "Shop", at(960, 365, 620, 520)), at(850, 284, 500, 440)), at(240, 356, 456, 396));
   shop_area->add_component<dd::Image>()->color = kAreaColour;
   auto* shop = shop_area->add_component<Shop>();
   dd::Ref<Shop> shop_ref(shop);
 
-  auto tab = [&](const std::string& name, const std::string& caption, float x) {
+  auto tab = [&](const std::string& name, const std::string& caption, float x, float tall_x) {
     dd::Button* b = button(shop_area, name, "", at(x, 34, 140, 46), nullptr, dd::Key::Unknown, kTabColour);
     compact(b, at(x - 5, 34, 140, 60));
+    tall(b, at(tall_x, 34, 140, 60));
     // The first child is the tab's selected look, shown while its list is.
     image(&b->object(), "Selected", {{0.5f, 0.5f}, {0, 0}, {140, 46}}, kSelectedColour)->raycast_target =
         false;
@@ -234,8 +272,8 @@ Shop* build_shop_area(dd::SceneObject* root, const SellShopRefs& refs, dd::ClipL
     l->bold = true;
     return b;
   };
-  shop->ShovelBtn = tab("ShovelBtn", "SHOVELS", 85);
-  shop->BagBtn = tab("BagBtn", "BAGS", 235);
+  shop->ShovelBtn = tab("ShovelBtn", "SHOVELS", 85, 80);
+  shop->BagBtn = tab("BagBtn", "BAGS", 235, 228);
   shop->BagBtn->object().child(0)->set_active(false);
 
   dd::Button* free = button(
@@ -245,8 +283,11 @@ Shop* build_shop_area(dd::SceneObject* root, const SellShopRefs& refs, dd::ClipL
       },
       dd::Key::Unknown, kGreen);
   compact(free, at(400, 34, 180, 60));
+  tall(free, at(375, 34, 150, 60));
 
-  dd::SceneObject* list = compact(rect(shop_area, "List", at(130, 330, 240, 530)), at(125, 255, 230, 370));
+  dd::SceneObject* list =
+      tall(compact(rect(shop_area, "List", at(130, 330, 240, 530)), at(125, 255, 230, 370)),
+           at(120, 180, 230, 220));
   list->add_component<dd::Image>()->color = glm::vec4(0.0f, 0.0f, 0.0f, 0.25f);
   auto* list_scroll = list->add_component<dd::ScrollView>();
   shop->_scroll = list_scroll;
@@ -256,7 +297,8 @@ Shop* build_shop_area(dd::SceneObject* root, const SellShopRefs& refs, dd::ClipL
   shop->BagContent->set_active(false);
   list_scroll->set_content(shop->ShovelContent.get());
 
-  auto* preview = compact(rect(shop_area, "Preview", at(455, 180, 300, 200)), at(370, 160, 240, 180))
+  auto* preview = tall(compact(rect(shop_area, "Preview", at(455, 180, 300, 200)), at(370, 160, 240, 180)),
+                       at(345, 150, 210, 160))
                       ->add_component<dd::View3D>();
   preview->background = glm::vec4(0.08f, 0.1f, 0.12f, 1.0f);
   preview->camera_distance = 2.2f;
@@ -264,18 +306,22 @@ Shop* build_shop_area(dd::SceneObject* root, const SellShopRefs& refs, dd::ClipL
   shop->Display_txt =
       compact(label(shop_area, "Display_txt", "", at(375, 355, 140, 120), 22.0f, dd::TextAlign::Left),
               at(305, 320, 110, 120));
+  tall(shop->Display_txt.get(), at(75, 346, 140, 96));
   shop->DisplayInfo_txt =
       compact(label(shop_area, "DisplayInfo_txt", "", at(530, 355, 160, 120), 22.0f, dd::TextAlign::Left),
               at(430, 320, 130, 120));
+  tall(shop->DisplayInfo_txt.get(), at(225, 346, 150, 96));
 
   dd::Button* buy =
       compact(button(shop_area, "PriceBtn", "0", at(455, 470, 220, 52), nullptr), at(370, 410, 240, 60));
+  tall(buy, at(345, 266, 210, 60));
   shop->PriceBtn = buy;
   shop->Price_txt = buy->object().find("Text")->get_component<dd::Label>();
   image(&buy->object(), "Coin", at(40, 26, 30, 30), kSelectedColour, "Coin")->raycast_target = false;
   dd::Button* equip = compact(
       button(shop_area, "EquipBtn", "Equip", at(455, 470, 220, 52), nullptr, dd::Key::Unknown, kGreen),
       at(370, 410, 240, 60));
+  tall(equip, at(345, 266, 210, 60));
   shop->EquipBtn = equip;
   shop->Equip_txt = equip->object().find("Text")->get_component<dd::Label>();
   buy->object().set_active(false);
@@ -310,6 +356,25 @@ SellShopPanel build_sell_shop_panel(dd::SceneObject* canvas, const SellShopRefs&
     if (shovel_ref) shovel_ref->SellShopPanel(false);
   });
   compact(close, at(410, 420, 180, 60));
+  tall(close, at(392, 122, 150, 60));
+
+  // On a tall screen the sell list and the shop take turns, picked by two tabs beside CLOSE.
+  auto* pages = root->add_component<dd::FormPages>();
+  pages->tab_colour = kTabColour;
+  pages->selected_colour = kSelectedColour;
+  pages->pages = {dd::Ref<dd::SceneObject>(&sell->object()), dd::Ref<dd::SceneObject>(&shop->object())};
+  dd::Ref<dd::FormPages> pages_ref(pages);
+  const char* tab_names[] = {"SellTab", "ShopTab"};
+  const char* tab_captions[] = {"SELL", "SHOP"};
+  for (size_t i = 0; i < 2; ++i) {
+    dd::Button* t = button(
+        root, tab_names[i], tab_captions[i], at(82 + 150 * static_cast<float>(i), 122, 140, 60),
+        [pages_ref, i] {
+          if (pages_ref) pages_ref->show(i);
+        },
+        dd::Key::Unknown, kTabColour);
+    pages->tabs.emplace_back(&t->object());
+  }
 
   return {root, sell, shop};
 }

@@ -18,6 +18,7 @@
 #include "platform/gfx/screen.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "platform/ui/button.hpp"
+#include "platform/ui/form_pages.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/label.hpp"
 #include "platform/ui/slider.hpp"
@@ -72,7 +73,7 @@ std::vector<Box> elements(Engine& e, SceneObject* parent) {
   for (const auto& child : parent->children()) {
     SceneObject* c = child.get();
     auto* r = c->get_component<UiRect>();
-    if (!c->active_in_hierarchy() || !r || !drawn(*c)) continue;
+    if (!c->active_in_hierarchy() || !r || r->hidden || !drawn(*c)) continue;
     const bool text = c->get_component<Label>() && !c->get_component<Image>() &&
                       !c->get_component<Button>() && !c->get_component<Slider>();
     out.push_back(
@@ -84,7 +85,7 @@ std::vector<Box> elements(Engine& e, SceneObject* parent) {
     for (const auto& sibling : up->children()) {
       SceneObject* c = sibling.get();
       auto* r = c->get_component<UiRect>();
-      if (after && c->active_in_hierarchy() && r && drawn(*c))
+      if (after && c->active_in_hierarchy() && r && !r->hidden && drawn(*c))
         out.push_back({c->name + " (over it)", r->screen_rect()});
       after = after || c == parent;
     }
@@ -224,8 +225,6 @@ void check_layout(Game& g, Size s) {
   ASSERT_EQ(g.host.press("Escape"), "");
   g.t->run_for(0.5);
 
-  // The sell-and-shop panel has no tall layout yet.
-  if (ui_form(screen) == UiForm::Tall) return;
   // A find in the bag, so the sell list has a row with its SELL button.
   auto* sell = find_ui(*g.t, "Canvas/SellShop/Sell")->get_component<SellMenu>();
   ASSERT_TRUE(sell);
@@ -240,6 +239,17 @@ void check_layout(Game& g, Size s) {
     areas.push_back(find_ui(*g.t, area)->get_component<UiRect>()->screen_rect());
   EXPECT_EQ(drawn_over(*g.t, canvas, find_ui(*g.t, "Canvas/SellShop"), areas), std::vector<std::string>{})
       << "HUD drawn over the open sell-and-shop panel at " << at;
+  // A tall screen shows the sell list and the shop in turn: the shop's page as well.
+  if (ui_form(screen) == UiForm::Tall) {
+    auto* pages = find_ui(*g.t, "Canvas/SellShop")->get_component<FormPages>();
+    ASSERT_TRUE(pages);
+    EXPECT_TRUE(find_ui(*g.t, "Canvas/SellShop/Shop")->get_component<UiRect>()->hidden)
+        << "one page at a time";
+    pages->show(1);
+    g.t->run_frame();
+    check(find_ui(*g.t, "Canvas/SellShop"), "the shop's page");
+    pages->show(0);
+  }
   ASSERT_EQ(g.host.press("Tab"), "");
   g.t->run_for(0.5);
 }
