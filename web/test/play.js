@@ -2,7 +2,8 @@
 // SwiftShader). A first visit goes into the game, buys a shovel, digs an item free, grabs and sells
 // it; a reload must bring back the coins, the equipment, the find and the dug hole. A second tab is
 // refused. A short run with touch emulation taps the menu's button, walks with the stick, taps DIG
-// with a second finger while the stick is held, and taps GRAB, SELL & SHOP and SELL ALL.
+// with a second finger while the stick is held, and taps GRAB, SELL & SHOP and SELL ALL; a gamepad
+// handed to the page then closes the panel and walks.
 // Checks come from the game's own snapshots (scenario `dump` files read from the page's memory file
 // system) and the console; screenshots go to the output folder. Prints the page's figures.
 //
@@ -199,6 +200,23 @@ async function main() {
       const { context: tc, page: tp } = await newPage(browser, {
         viewport: { width: 412, height: 915 }, deviceScaleFactor: 2, hasTouch: true, isMobile: true,
       }, tlog);
+      // Headless Chromium has no gamepad to give, so the page is handed a standard-layout one of ours
+      // through the Gamepad API that the game's gamepad support reads.
+      await tc.addInitScript(() => {
+        const pad = { id: 'Test pad (STANDARD GAMEPAD)', index: 0, connected: true, mapping: 'standard',
+          timestamp: 1, axes: [0, 0, 0, 0], buttons: Array.from({ length: 17 }, () => ({ pressed: false, touched: false, value: 0 })) };
+        window.ddTestPad = {
+          button(i, down) {
+            pad.buttons[i] = { pressed: down, touched: down, value: down ? 1 : 0 };
+            pad.timestamp = performance.now();
+          },
+          axis(i, v) {
+            pad.axes[i] = v;
+            pad.timestamp = performance.now();
+          },
+        };
+        Object.defineProperty(navigator, 'getGamepads', { value: () => [pad, null, null, null], configurable: true });
+      });
       await tp.goto(address(url, '--touch ' + testArgs, 'touch.txt'));
       const menu = await waitDump(tp, '/tmp/menu.json', 240);
       const dpr = 2;
@@ -259,6 +277,19 @@ async function main() {
       await tp.screenshot({ path: path.join(outDir, '9-touch-sold.png') });
       check(sold.prefs.BagFill === 0 && sold.prefs.CoinCounter > grabbed.prefs.CoinCounter,
         'a tap on SELL ALL sold the find (coins ' + grabbed.prefs.CoinCounter + ' to ' + sold.prefs.CoinCounter + ')');
+      // The gamepad: Y closes the panel (the Tab key's action), the left stick walks.
+      check(tlog.some((l) => /gamepad ".*" connected/.test(l)), 'the game found the page\'s gamepad');
+      await tp.evaluate(() => window.ddTestPad.button(3, true));
+      await tp.waitForTimeout(300);
+      await tp.evaluate(() => window.ddTestPad.button(3, false));
+      const closed = await waitDump(tp, '/tmp/pad-closed.json', 240);
+      check(!(closed.ui || []).some((u) => u.path === 'Canvas/SellShop' && u.active), 'the gamepad\'s Y closed the panel');
+      await tp.evaluate(() => window.ddTestPad.axis(1, -1));
+      const padWalked = await waitDump(tp, '/tmp/pad-walked.json', 240);
+      await tp.evaluate(() => window.ddTestPad.axis(1, 0));
+      const p0 = closed.player && closed.player.position, p1 = padWalked.player && padWalked.player.position;
+      const padMoved = p0 && p1 ? Math.hypot(p1[0] - p0[0], p1[2] - p0[2]) : 0;
+      check(padMoved > 0.5, 'the gamepad\'s left stick walked the player ' + padMoved.toFixed(2) + ' m');
       await tc.close();
     }
   } finally {
