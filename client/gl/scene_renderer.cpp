@@ -37,14 +37,20 @@ constexpr float kFogDensity = 0.0055f;
 // The shadow map covers a square this many metres across round the eye, a little ahead of it.
 constexpr float kShadowSpan = 56.0f;
 constexpr float kShadowAhead = 12.0f;
+constexpr float kShadowStep = 2.0f;                   // metres the box moves by at a time
 constexpr float kGroundTexelsPerMetre = 1.0f / 1.6f;  // texture repeats per metre
 constexpr int kGroundTextureSize = 256;
-// Terrain chunks farther than this from the eye are drawn merged into 1 m cubes; within 1.2 voxels of
-// their cube's faces (the last voxel and the seam cell beyond) they stay exact, so neighbours meet.
+// Terrain chunks farther than this from the eye are drawn merged into 0.5 m cubes, and past the far
+// distance into 1 m cubes; within 1.2 voxels of their cube's faces (the last voxel and the seam cell
+// beyond) they stay exact, so neighbours meet. Only the drawing changes: collisions keep every voxel.
+constexpr float kMidChunkDistance = 14.0f;
+constexpr float kMidChunkCell = 0.5f;
 constexpr float kFarChunkDistance = 24.0f;
 constexpr float kFarChunkCell = 1.0f;
 constexpr float kFarChunkKeepVoxels = 1.2f;
 constexpr glm::vec4 kNoCameraClear{0.12f, 0.10f, 0.08f, 1.0f};
+// Terrain chunks whose box comes this close to the eye are drawn whatever the last occlusion answer.
+constexpr float kOcclusionNear = 6.0f;
 
 // The depth comparison a material's "_ZTest" number names (1 never ... 8 always).
 GLenum depth_func(float ztest) {
@@ -142,6 +148,11 @@ SceneRenderer::~SceneRenderer() {
   }
   glDeleteVertexArrays(1, &dynamic_vao_);
   glDeleteBuffers(1, &dynamic_vbo_);
+  if (box_vao_) glDeleteVertexArrays(1, &box_vao_);
+  for (GLuint b : {box_vbo_, box_ebo_})
+    if (b) glDeleteBuffers(1, &b);
+  for (auto& [r, o] : occlusion_)
+    if (o.query) glDeleteQueries(1, &o.query);
   if (ground_tex_) glDeleteTextures(1, &ground_tex_);
   if (shadow_.fbo) glDeleteFramebuffers(1, &shadow_.fbo);
   if (shadow_.depth) glDeleteTextures(1, &shadow_.depth);
@@ -322,23 +333,28 @@ const GpuMesh* SceneRenderer::terrain_mesh_for(const Item& it, const glm::vec3& 
     glm::vec3 w = glm::vec3(it.model * glm::vec4(corner, 1.0f));
     lo = glm::min(lo, w), hi = glm::max(hi, w);
   }
-  if (glm::length(glm::clamp(eye, lo, hi) - eye) < kFarChunkDistance) return it.mesh;
+  const float dist = glm::length(glm::clamp(eye, lo, hi) - eye);
+  if (dist < kMidChunkDistance) return it.mesh;
+  const int level = dist < kFarChunkDistance ? 0 : 1;
   MeshPtr source = it.renderer->drawn_mesh();
   if (!source) return it.mesh;
   FarMesh& far = far_meshes_[source.get()];
-  if (!far.coarse || far.source.lock() != source || far.version != source->version()) {
+  if (far.source.lock() != source || far.version != source->version()) {
     far.source = source;
     far.version = source->version();
+    far.coarse[0] = far.coarse[1] = nullptr;
+  }
+  if (!far.coarse[level]) {
     // The chunk's own cube in its mesh's coordinates; a voxel and the seam cell beyond stay exact.
     const TerrainChunk* chunk = it.object->get_component<TerrainChunk>();
     float voxel = chunk && chunk->service() ? chunk->service()->volume_shape().voxel_size : 0.25f;
     glm::vec3 lo =
         glm::vec3(chunk ? chunk->coord() : glm::ivec3(0)) * (static_cast<float>(kChunkSize) * voxel);
-    far.coarse =
-        cluster_mesh(*source, kFarChunkCell, lo, lo + glm::vec3(static_cast<float>(kChunkSize) * voxel),
-                     kFarChunkKeepVoxels * voxel);
+    far.coarse[level] =
+        cluster_mesh(*source, level == 0 ? kMidChunkCell : kFarChunkCell, lo,
+                     lo + glm::vec3(static_cast<float>(kChunkSize) * voxel), kFarChunkKeepVoxels * voxel);
   }
-  const GpuMesh* g = meshes_.get(far.coarse);
+  const GpuMesh* g = meshes_.get(far.coarse[level]);
   if (!g || it.submesh >= static_cast<int>(g->submeshes.size())) return it.mesh;
   return g;
 }
@@ -353,9 +369,18 @@ void SceneRenderer::draw_lists(Lists& lists, const ViewSetup& v, bool cull) {
   if (cull)
     for (Item& it : lists.opaque)
       if (kind_of(*it.material) == Kind::Terrain && visible(it)) it.mesh = terrain_mesh_for(it, v.eye);
-  // Grouping by mesh keeps vertex array switches down; the order of equal meshes stays as gathered.
-  std::stable_sort(lists.opaque.begin(), lists.opaque.end(),
-                   [](const Item& a, const Item& b) { return a.mesh < b.mesh; });
+  // Near to far: what is drawn first hides what lies behind it from the costly shading (the depth
+  // test rejects it before its pixels are lit). Equal distances keep their gathered order.
+  auto distance = [&](const Item& it) {
+    glm::vec3 centre = glm::vec3(it.model * glm::vec4((it.bounds_min() + it.bounds_max()) * 0.5f, 1.0f));
+    return glm::dot(centre - v.eye, centre - v.eye);
+  };
+  scratch_order_.clear();
+  for (const Item& it : lists.opaque) scratch_order_.push_back(distance(it));
+  std::vector<size_t> order(lists.opaque.size());
+  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+  std::stable_sort(order.begin(), order.end(),
+                   [&](size_t a, size_t b) { return scratch_order_[a] < scratch_order_[b]; });
 
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -366,8 +391,17 @@ void SceneRenderer::draw_lists(Lists& lists, const ViewSetup& v, bool cull) {
   set_lighting(lit_, v);
   lit_.set("u_weight_src", glm::ivec4(-1));
   layers_set_ = false;
-  for (const Item& it : lists.opaque)
-    if (visible(it)) draw_lit(it);
+  for (size_t i : order) {
+    const Item& it = lists.opaque[i];
+    if (visible(it) && (!cull || !occlusion_hides(it, v.eye))) draw_lit(it);
+  }
+  if (cull) {
+    // The height terrain round the dig site after the near things it mostly lies behind; then the
+    // terrain chunks' boxes are tested against the finished depth for the next frame.
+    draw_height_terrains(v);
+    lit_.use();
+    query_occlusion(lists.opaque, v, frustum);
+  }
   // The sky after everything opaque: the depth test leaves it only the pixels nothing covered.
   if (v.sky) draw_sky(v);
 
@@ -398,6 +432,84 @@ void SceneRenderer::draw_lists(Lists& lists, const ViewSetup& v, bool cull) {
     glEnable(GL_CULL_FACE);
     glDisable(GL_BLEND);
   }
+}
+
+bool SceneRenderer::occlusion_hides(const Item& it, const glm::vec3& eye) {
+  if (kind_of(*it.material) != Kind::Terrain) return false;
+  auto found = occlusion_.find(it.renderer);
+  if (found == occlusion_.end()) return false;
+  Occlusion& o = found->second;
+  if (o.pending) {
+    GLuint ready = 0;
+    glGetQueryObjectuiv(o.query, GL_QUERY_RESULT_AVAILABLE, &ready);
+    if (ready) {
+      GLuint passed = 0;
+      glGetQueryObjectuiv(o.query, GL_QUERY_RESULT, &passed);
+      o.hidden = passed == 0;
+      o.pending = false;
+    }
+  }
+  if (!o.hidden) return false;
+  // A chunk round the eye is always drawn: a turn of the head must not show a missing wall for the
+  // frame the next answer takes.
+  glm::vec3 lo(1e30f), hi(-1e30f);
+  for (int c = 0; c < 8; ++c) {
+    glm::vec3 corner((c & 1) ? it.bounds_max().x : it.bounds_min().x,
+                     (c & 2) ? it.bounds_max().y : it.bounds_min().y,
+                     (c & 4) ? it.bounds_max().z : it.bounds_min().z);
+    glm::vec3 w = glm::vec3(it.model * glm::vec4(corner, 1.0f));
+    lo = glm::min(lo, w), hi = glm::max(hi, w);
+  }
+  return glm::length(glm::clamp(eye, lo, hi) - eye) > kOcclusionNear;
+}
+
+void SceneRenderer::query_occlusion(const std::vector<Item>& items, const ViewSetup& v,
+                                    const Frustum& frustum) {
+  if (!box_vao_) {
+    // A unit cube, 0..1 on each axis: the chunk's box is it scaled into place.
+    const float corners[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 0, 0, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1};
+    const uint8_t faces[] = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 2, 6, 0, 6, 4,
+                             1, 5, 7, 1, 7, 3, 0, 4, 5, 0, 5, 1, 2, 3, 7, 2, 7, 6};
+    glGenVertexArrays(1, &box_vao_);
+    glGenBuffers(1, &box_vbo_);
+    glGenBuffers(1, &box_ebo_);
+    glBindVertexArray(box_vao_);
+    glBindBuffer(GL_ARRAY_BUFFER, box_vbo_);
+    glBufferData(GL_ARRAY_BUFFER, sizeof(corners), corners, GL_STATIC_DRAW);
+    glEnableVertexAttribArray(attr::Position);
+    glVertexAttribPointer(attr::Position, 3, GL_FLOAT, GL_FALSE, 3 * sizeof(float), nullptr);
+    glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, box_ebo_);
+    glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(faces), faces, GL_STATIC_DRAW);
+  }
+  depth_.use();
+  depth_.set("u_light_vp", v.proj * v.view);
+  depth_.set("u_instanced", 0);
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glDepthMask(GL_FALSE);
+  glDisable(GL_CULL_FACE);
+  glDepthFunc(GL_LEQUAL);
+  glBindVertexArray(box_vao_);
+  for (const Item& it : items) {
+    if (kind_of(*it.material) != Kind::Terrain ||
+        !frustum.intersects(it.bounds_min(), it.bounds_max(), it.model))
+      continue;
+    Occlusion& o = occlusion_[it.renderer];
+    o.used = frame_;
+    if (o.pending) continue;  // the last question is still out
+    if (!o.query) glGenQueries(1, &o.query);
+    // A little larger than the mesh, so the box's faces lie in front of what it holds.
+    const glm::vec3 pad(0.05f);
+    const glm::vec3 lo = it.bounds_min() - pad, size = it.bounds_max() - it.bounds_min() + 2.0f * pad;
+    depth_.set("u_model", it.model * glm::scale(glm::translate(glm::mat4(1.0f), lo), size));
+    glBeginQuery(GL_ANY_SAMPLES_PASSED, o.query);
+    glDrawElements(GL_TRIANGLES, 36, GL_UNSIGNED_BYTE, nullptr);
+    glEndQuery(GL_ANY_SAMPLES_PASSED);
+    o.pending = true;
+  }
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glDepthMask(GL_TRUE);
+  glEnable(GL_CULL_FACE);
+  lit_.use();
 }
 
 void SceneRenderer::draw_sky(const ViewSetup& v) {
@@ -454,7 +566,9 @@ void SceneRenderer::update_shadow_map(const ViewSetup& v, const glm::vec3& forwa
   }
   if (!shadow_.valid) return;
 
-  // The box: a square round a point ahead of the eye, moved in whole texels so edges do not crawl.
+  // The box: a square round a point ahead of the eye, moved in steps of whole texels so edges do not
+  // crawl, and only every couple of metres, so a walking player's map is drawn again a few times a
+  // second rather than every frame (the box is wide enough to lead the eye by that much).
   glm::vec3 ahead(forward.x, 0.0f, forward.z);
   ahead = glm::length(ahead) > 1e-4f ? glm::normalize(ahead) : glm::vec3(0.0f);
   glm::vec3 centre = v.eye + ahead * kShadowAhead;
@@ -462,8 +576,10 @@ void SceneRenderer::update_shadow_map(const ViewSetup& v, const glm::vec3& forwa
   glm::mat4 light_view = glm::lookAt(glm::vec3(0.0f), -sun, glm::vec3(0, 1, 0));
   glm::vec3 lc = glm::vec3(light_view * glm::vec4(centre, 1.0f));
   const float texel = kShadowSpan / static_cast<float>(size);
-  lc.x = std::round(lc.x / texel) * texel;
-  lc.y = std::round(lc.y / texel) * texel;
+  const float step = std::max(1.0f, std::round(kShadowStep / texel)) * texel;
+  lc.x = std::round(lc.x / step) * step;
+  lc.y = std::round(lc.y / step) * step;
+  lc.z = std::round(lc.z / step) * step;
   const float half = kShadowSpan * 0.5f, depth = 120.0f;
   glm::mat4 proj =
       glm::ortho(lc.x - half, lc.x + half, lc.y - half, lc.y + half, -lc.z - depth, -lc.z + depth);
@@ -730,7 +846,6 @@ void SceneRenderer::draw(Engine& engine, int width, int height) {
     update_shadow_map(v, cam->transform().forward());
     glViewport(0, 0, width, height);
   }
-  draw_height_terrains(v);
   draw_lists(lists_, v, true);
   draw_particles(v);
   draw_debug_lines(engine, v);
@@ -740,6 +855,11 @@ void SceneRenderer::draw(Engine& engine, int width, int height) {
     std::erase_if(far_meshes_, [](const auto& kv) { return kv.second.source.expired(); });
     meshes_.sweep();
     instances_.sweep(frame_);
+    std::erase_if(occlusion_, [&](auto& kv) {
+      if (frame_ - kv.second.used < 120) return false;
+      if (kv.second.query) glDeleteQueries(1, &kv.second.query);
+      return true;
+    });
     std::erase_if(previews_, [&](auto& kv) {
       if (frame_ - kv.second.used < 300) return false;
       glDeleteFramebuffers(1, &kv.second.fbo);

@@ -36,6 +36,8 @@ struct TerrainLayer;
 
 namespace dd::client {
 
+class Frustum;
+
 class SceneRenderer {
  public:
   SceneRenderer();
@@ -101,7 +103,13 @@ class SceneRenderer {
   struct FarMesh {
     std::weak_ptr<Mesh> source;
     uint64_t version = 0;
-    std::shared_ptr<Mesh> coarse;
+    std::shared_ptr<Mesh> coarse[2];  // in 0.5 m and in 1 m cubes, each made when first wanted
+  };
+  struct Occlusion {
+    GLuint query = 0;
+    bool pending = false;  // asked, not yet answered
+    bool hidden = false;   // the last answer
+    uint64_t used = 0;     // the frame it was last asked about
   };
   struct HeightMesh {
     std::weak_ptr<const HeightTerrainData> data;
@@ -123,6 +131,12 @@ class SceneRenderer {
   void draw_elements(const Item& it, ShaderProgram& program);
   // The mesh a terrain chunk is drawn with from `eye`: its own, or past some distance its coarse copy.
   const GpuMesh* terrain_mesh_for(const Item& it, const glm::vec3& eye);
+  // True when the last answer about the terrain chunk's box said nothing of it showed (and the eye
+  // is not close to it); reads answers that have arrived.
+  bool occlusion_hides(const Item& it, const glm::vec3& eye);
+  // Asks, for every terrain chunk in view, whether any pixel of its box passes the depth drawn so
+  // far; the answers decide the next frames' drawing.
+  void query_occlusion(const std::vector<Item>& items, const ViewSetup& v, const Frustum& frustum);
   void draw_outline_pass(std::vector<Item>& items, const ViewSetup& v, bool mask);
   void draw_height_terrains(const ViewSetup& v);
   void draw_particles(const ViewSetup& v);
@@ -149,6 +163,9 @@ class SceneRenderer {
   std::vector<HeightTerrain*> height_terrains_;
   std::unordered_map<const HeightTerrain*, HeightMesh> height_meshes_;
   std::unordered_map<const Mesh*, FarMesh> far_meshes_;
+  std::unordered_map<const Renderer*, Occlusion> occlusion_;
+  GLuint box_vao_ = 0, box_vbo_ = 0, box_ebo_ = 0;
+  std::vector<float> scratch_order_;
   std::unordered_map<const View3D*, Preview> previews_;
   const std::vector<TerrainLayer>* current_layers_ = nullptr;
   bool layers_set_ = false;
