@@ -388,19 +388,21 @@ inline void weigh(uint64_t t8, int pattern, int layers, uint8_t* weights) {
   const uint64_t ground = kGroundBytes.m[pattern];
   const unsigned t0 =
       static_cast<unsigned>((t8 >> (8 * __builtin_ctz(static_cast<unsigned>(pattern)))) & 0xff);
-  uint64_t w[2] = {0, 0};
   if (((t8 ^ (t0 * 0x0101010101010101ull)) & ground) == 0) {
-    // Most cells have one texture: a single full weight.
+    // Most cells have one texture: a single full weight. Worked out in registers and stored as two
+    // words (a byte store read back as a word would stall).
     const unsigned l = std::min(t0, static_cast<unsigned>(layers - 1));
-    w[l >> 3] = uint64_t{0xff} << (8 * (l & 7));
-    std::memcpy(weights, w, sizeof w);
+    const uint64_t one = uint64_t{0xff} << (8 * (l & 7));
+    const uint64_t lo = l < 8 ? one : 0, hi = l < 8 ? 0 : one;
+    std::memcpy(weights, &lo, 8);
+    std::memcpy(weights + 8, &hi, 8);
     return;
   }
   int count[kMaxTextures] = {};
   for (unsigned b = static_cast<unsigned>(pattern); b; b &= b - 1)
     ++count[std::min<int>(static_cast<int>((t8 >> (8 * __builtin_ctz(b))) & 0xff), layers - 1)];
   const uint8_t* share = kShares.of[kPatterns.solid[pattern]];
-  std::memcpy(weights, w, sizeof w);
+  std::memset(weights, 0, PackedVertex::kWeights);
   for (int l = 0; l < layers; ++l) weights[l] = share[count[l]];
 }
 }  // namespace
@@ -420,8 +422,9 @@ void ChunkMesher::place_vertices(const PaddedSamples& s, glm::ivec3 base, float 
   const uint64_t* masks = masks_;
   const uint64_t* change = change_;
   uint32_t v = 0;
+  const int y0 = cell_y0_, y1 = cell_y1_;
   for (int z = 0; z < C; ++z) {
-    for (int y = 0; y < C; ++y) {
+    for (int y = y0; y <= y1; ++y) {
       uint64_t bits = change[y + C * z];
       if (!bits) continue;
       const uint64_t m00 = masks[y + S * z], m10 = masks[y + 1 + S * z], m01 = masks[y + S * (z + 1)],
@@ -447,7 +450,9 @@ void ChunkMesher::place_vertices(const PaddedSamples& s, glm::ivec3 base, float 
         bits &= bits - 1;
         const int pattern = static_cast<int>(((m00 >> x) & 3) | (((m10 >> x) & 3) << 2) |
                                              (((m01 >> x) & 3) << 4) | (((m11 >> x) & 3) << 6));
-        PackedVertex p;
+        // Written in place: a vertex put together on the stack and copied would be read back before
+        // its stores have landed.
+        PackedVertex& p = packed_.emplace_back();
         cell_vertex(dist + row + x, pattern, glm::ivec3(base.x + x, base.y + y, base.z + z), vs, &pos[v].x,
                     p);
         weigh(textures8(tex + row + x), pattern, layers, p.weights);
@@ -455,7 +460,6 @@ void ChunkMesher::place_vertices(const PaddedSamples& s, glm::ivec3 base, float 
             ((open[0] >> x) & 1) | (((open[1] >> x) & 1) << 1) | (((open[2] >> x) & 1) << 2) |
             (((open[3] >> x) & 1) << 3) | (((open[4] >> x) & 1) << 4) | (((open[5] >> x) & 1) << 5));
         p.ao = kAo.of[8 - kPatterns.solid[pattern]][open_rays];
-        packed_.push_back(p);
         row_vid[x] = static_cast<int32_t>(v);
         ++v;
       }
@@ -527,8 +531,10 @@ uint32_t ChunkMesher::emit_quads() {
       ++quads;
     }
   };
+  // An edge whose ends differ in sign has vertices in the cell rows on both sides of it.
+  const int edge_y0 = std::max(1, cell_y0_), edge_y1 = std::min(kChunkSize, cell_y1_ + 1);
   for (int z = 1; z <= kChunkSize; ++z)
-    for (int y = 1; y <= kChunkSize; ++y) {
+    for (int y = edge_y0; y <= edge_y1; ++y) {
       const uint64_t m = masks_[y + S * z];
       if (const uint64_t e = (m ^ (m >> 1)) & kOwn) emit.operator()<0>(e, m, y, z, -C, -C - CC, -CC);
       if (const uint64_t e = (m ^ masks_[y + 1 + S * z]) & kOwn)
