@@ -48,7 +48,7 @@ void SceneObject::set_parent(SceneObject* new_parent, bool keep_world) {
   if (new_parent == parent_ || new_parent == this) return;
   for (SceneObject* p = new_parent; p; p = p->parent_)
     if (p == this) return;  // would make a cycle
-  Transform::note_change();
+  transform_.touch();
   glm::vec3 wp = transform_.position();
   glm::quat wr = transform_.rotation();
   std::unique_ptr<SceneObject> self;

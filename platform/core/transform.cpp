@@ -1,5 +1,6 @@
 #include "platform/core/transform.hpp"
 
+#include <algorithm>
 #include <cmath>
 #include <glm/gtc/matrix_transform.hpp>
 
@@ -55,6 +56,12 @@ glm::mat4 Transform::local_to_world() const {
   return p ? p->local_to_world() * local_matrix() : local_matrix();
 }
 
+uint64_t Transform::pose_changed_at() const {
+  uint64_t at = changed_at_;
+  for (const Transform* p = parent_of(*this); p; p = parent_of(*p)) at = std::max(at, p->changed_at_);
+  return at;
+}
+
 glm::vec3 Transform::position() const {
   const Transform* p = parent_of(*this);
   return p ? p->transform_point(local_position_) : local_position_;
@@ -63,7 +70,7 @@ glm::vec3 Transform::position() const {
 void Transform::set_position(const glm::vec3& pos) {
   const Transform* p = parent_of(*this);
   local_position_ = p ? p->inverse_transform_point(pos) : pos;
-  note_change();
+  touch();
 }
 
 glm::quat Transform::rotation() const {
@@ -74,7 +81,7 @@ glm::quat Transform::rotation() const {
 void Transform::set_rotation(const glm::quat& q) {
   const Transform* p = parent_of(*this);
   local_rotation_ = glm::normalize(p ? glm::inverse(p->rotation()) * q : q);
-  note_change();
+  touch();
 }
 
 glm::vec3 Transform::euler_angles() const {
@@ -88,7 +95,7 @@ glm::vec3 Transform::local_euler_angles() const {
 }
 void Transform::set_local_euler_angles(const glm::vec3& d) {
   local_rotation_ = quat_from_euler(d);
-  note_change();
+  touch();
 }
 
 glm::vec3 Transform::lossy_scale() const {

@@ -30,19 +30,19 @@ class Transform {
   const glm::vec3& local_position() const { return local_position_; }
   void set_local_position(const glm::vec3& p) {
     local_position_ = p;
-    note_change();
+    touch();
   }
   const glm::quat& local_rotation() const { return local_rotation_; }
   void set_local_rotation(const glm::quat& q) {
     local_rotation_ = glm::normalize(q);
-    note_change();
+    touch();
   }
   glm::vec3 local_euler_angles() const;
   void set_local_euler_angles(const glm::vec3& degrees);
   const glm::vec3& local_scale() const { return local_scale_; }
   void set_local_scale(const glm::vec3& s) {
     local_scale_ = s;
-    note_change();
+    touch();
   }
 
   glm::mat4 local_matrix() const;
@@ -60,7 +60,11 @@ class Transform {
   // Grows with every change of any transform (and every re-parenting), so caches of world poses
   // (physics colliders) can tell cheaply whether anything may have moved since they were filled.
   static uint64_t change_count() { return change_count_; }
-  static void note_change() { ++change_count_; }
+  // Notes a change of this transform (the count it was made at is its stamp).
+  void touch() { changed_at_ = ++change_count_; }
+  // The count at which this transform or one above it last changed: a cache filled at count N of
+  // its world pose is still good while this is at most N.
+  uint64_t pose_changed_at() const;
 
   static glm::quat quat_from_euler(const glm::vec3& degrees);
   static glm::vec3 euler_from_quat(const glm::quat& q);
@@ -70,6 +74,7 @@ class Transform {
   glm::vec3 local_position_{0.0f};
   glm::quat local_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
   glm::vec3 local_scale_{1.0f};
+  uint64_t changed_at_ = 0;
   static inline uint64_t change_count_ = 0;
 };
 

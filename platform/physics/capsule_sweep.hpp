@@ -71,7 +71,7 @@ inline float segment_triangle_distance2(const glm::vec3& p0, const glm::vec3& p1
   };
   keep(p0, closest_point(p0, a, b, c));
   keep(p1, closest_point(p1, a, b, c));
-  glm::vec3 s, t;
+  glm::vec3 s(0.0f), t(0.0f);
   closest_between_segments(p0, p1, a, b, s, t);
   keep(s, t);
   closest_between_segments(p0, p1, b, c, s, t);
@@ -98,7 +98,7 @@ inline bool capsule_time_of_impact(const glm::vec3& p0, const glm::vec3& p1, flo
   float t = 0.0f;
   for (int i = 0; i < 64; ++i) {
     const glm::vec3 off = delta * t;
-    glm::vec3 s, q;
+    glm::vec3 s(0.0f), q(0.0f);
     const float d2 = segment_triangle_distance2(p0 + off, p1 + off, a, b, c, s, q);
     const float d = std::sqrt(d2);
     glm::vec3 n;

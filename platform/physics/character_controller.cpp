@@ -150,7 +150,7 @@ struct SurfacePenetration : TriangleVisitor {
     fn *= 1.0f / std::sqrt(l2);
     const float d0 = glm::dot(p0 - a, fn), d1 = glm::dot(p1 - a, fn);
     if (std::min(d0, d1) > r || std::max(d0, d1) < -r) return false;
-    glm::vec3 s, q;
+    glm::vec3 s(0.0f), q(0.0f);
     const float d = std::sqrt(tri::segment_triangle_distance2(p0, p1, a, b, c, s, q));
     if (d - r >= deepest) return false;
     glm::vec3 n = fn;

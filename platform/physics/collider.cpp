@@ -73,6 +73,7 @@ Bounds Collider::bounds() const {
 }
 
 void Collider::read_pose() {
+  pose_at_ = Transform::change_count();
   glm::quat rot = transform().rotation();
   shape_rot_ = rot;
   shape_pos_ = transform().position() + rot * offset_;
@@ -177,6 +178,9 @@ void Collider::sync(PhysicsWorld& world, bool moved) {
     add_to_bullet();
   }
   if (!moved || !in_bullet_) return;
+  // Nothing on the way up to the scene moved it since its pose was read: the terrain's chunks and
+  // every resting item cost no pose arithmetic when something else moved.
+  if (transform().pose_changed_at() <= pose_at_) return;
   glm::vec3 old_pos = shape_pos_;
   glm::quat old_rot = shape_rot_;
   if (body_) {
@@ -189,6 +193,11 @@ void Collider::sync(PhysicsWorld& world, bool moved) {
     static_object_->setWorldTransform(bt::pose(shape_pos_, shape_rot_));
     world_->bullet().updateSingleAabb(static_object_.get());
   }
+}
+
+bool Collider::stale() const {
+  return !in_bullet_ || object().layer != built_layer_ || is_trigger != built_trigger_ ||
+         transform().pose_changed_at() > pose_at_;
 }
 
 bool Collider::raycast(glm::vec3 origin, glm::vec3 direction, float max_distance, RaycastHit& hit) const {

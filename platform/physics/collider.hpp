@@ -46,6 +46,9 @@ class Collider : public Component {
   uint64_t serial() const { return serial_; }
   // Builds what is missing and follows the object; `moved` is false when no transform changed.
   void sync(PhysicsWorld& world, bool moved);
+  // Whether a transform on the way up from it moved, or its layer or trigger flag changed, since the
+  // last sync.
+  bool stale() const;
   void attach_body(RigidBody* body);  // nullptr detaches
   void remove_from_bullet();
   bool surface() const { return is_surface_; }
@@ -87,6 +90,7 @@ class Collider : public Component {
   glm::vec3 offset_{0.0f};
   glm::vec3 shape_pos_{0.0f};
   glm::quat shape_rot_{1.0f, 0.0f, 0.0f, 0.0f};
+  uint64_t pose_at_ = 0;  // the transform change count when the pose was last read
   uint64_t serial_ = 0;
 };
 

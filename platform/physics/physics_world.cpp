@@ -144,11 +144,19 @@ void PhysicsWorld::remove_collider(Collider* c) {
 
 void PhysicsWorld::sync() {
   uint64_t changes = Transform::change_count();
-  bool moved = changes != synced_transforms_ || engine_.frame() != synced_frame_;
+  const bool new_frame = engine_.frame() != synced_frame_;
+  bool moved = changes != synced_transforms_ || new_frame;
   if (!moved && !dirty_) return;
-  dirty_ = false;
   // Syncing may add bodies (which read transforms only); iterate by index in case it grows.
-  for (size_t i = 0; i < colliders_.size(); ++i) colliders_[i]->sync(*this, moved);
+  if (dirty_ || new_frame) {
+    dirty_ = false;
+    for (size_t i = 0; i < colliders_.size(); ++i) colliders_[i]->sync(*this, moved);
+  } else {
+    // Between two queries of a frame mostly something moved: only the colliders it carried (and
+    // any whose layer changed) need a look; their settings are read once a frame.
+    for (size_t i = 0; i < colliders_.size(); ++i)
+      if (colliders_[i]->stale()) colliders_[i]->sync(*this, true);
+  }
   synced_transforms_ = Transform::change_count();
   synced_frame_ = engine_.frame();
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <random>
 
 #include "platform/physics/collider.hpp"
@@ -265,6 +266,62 @@ TEST(PhysicsWorld, ReplacingAGridMovesTheSurface) {
   g->set_grid(odd);
   EXPECT_TRUE(s.world().raycast({3.2f, 3, 3.2f}, {0, -1, 0}, 10.0f, kAllLayers));
   EXPECT_FALSE(s.world().overlap_sphere({-4.9f, 0, -4.9f}, 0.3f, kAllLayers).empty());
+}
+
+// Colliders whose own transform did not change are not re-read when something else moves; one whose
+// parent, grandparent or parent link changed must still follow.
+TEST(PhysicsWorld, CollidersFollowMovesAnywhereAboveThem) {
+  PhysicsScene s;
+  SceneObject* top = s.object("Top");
+  SceneObject* mid = s.scene->create("Mid", top);
+  Soup soup;
+  soup.ground(0.0f, {-1, -1}, {1, 1}, 0.5f);
+  SceneObject* ground = s.scene->create("Ground", mid);
+  ground->layer = layer::Terrain;
+  ground->add_component<MeshCollider>()->set_grid(soup.grid(0.5f));
+  SceneObject* other = s.object("Other", {20, 0, 0});
+  other->add_component<BoxCollider>();
+  auto floor_at = [&](glm::vec2 xz) {
+    auto hit = s.world().raycast({xz.x, 50, xz.y}, {0, -1, 0}, 100.0f, kTerrain);
+    return hit ? hit->point.y : -1e9f;
+  };
+  ASSERT_NEAR(floor_at({0, 0}), 0.0f, 1e-5f);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    glm::vec2 at;
+    float y;
+  } cases[] = {
+      {"something else moved",
+       [&] {
+         other->transform().set_position({21, 0, 0});
+       },
+       {0, 0},
+       0.0f},
+      {"the grandparent rose",
+       [&] {
+         top->transform().set_position({0, 2, 0});
+       },
+       {0, 0},
+       2.0f},
+      {"the parent moved east",
+       [&] {
+         mid->transform().set_local_position({5, 0, 0});
+       },
+       {5, 0},
+       2.0f},
+      {"the grandparent turned it on its side",
+       [&] { top->transform().set_rotation(glm::angleAxis(glm::radians(90.0f), glm::vec3(0, 0, 1))); },
+       {0, 0},
+       -1e9f},
+      {"its parent link was cut", [&] { ground->set_parent(nullptr, false); }, {0, 0}, 0.0f},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    c.change();
+    EXPECT_NEAR(floor_at(c.at), c.y, 1e-4f);
+  }
+  EXPECT_EQ(floor_at({5, 0}), -1e9f) << "gone from where it was";
 }
 
 TEST(PhysicsWorld, HeightfieldQueries) {
