@@ -508,7 +508,10 @@ uint32_t ChunkMesher::emit_quads() {
       if (!((ground >> x) & 1)) std::swap(q1, q3);  // front faces the air
       // Of the two diagonals take the one whose triangles bend least, so rims never fold over.
       const bool d02 = first_diagonal(pos, q0, q1, q2, q3);
-      ip[0] = q0, ip[1] = q1, ip[2] = d02 ? q2 : q3, ip[3] = d02 ? q0 : q1, ip[4] = q2, ip[5] = q3;
+      // Chosen by masks, not a branch: which diagonal bends least is a coin toss on rough ground.
+      const uint32_t pick = 0u - static_cast<uint32_t>(d02);
+      ip[0] = q0, ip[1] = q1, ip[2] = (q2 & pick) | (q3 & ~pick), ip[3] = (q0 & pick) | (q1 & ~pick);
+      ip[4] = q2, ip[5] = q3;
       ip += 6;
       // Off the edge's own axis the quad reaches one meshing cell down, which is the grid cell below
       // when that coordinate is even. Each entry keeps its cell and its place in that cell's list.
