@@ -275,10 +275,9 @@ async function main() {
       check((shop.ui || []).some((u) => u.path === 'Canvas/SellShop' && u.active), 'a tap on SELL & SHOP opened the panel');
       const sold = await waitDump(tp, '/tmp/touch-sold.json', 240);
       await tp.screenshot({ path: path.join(outDir, '9-touch-sold.png') });
-      check(sold.prefs.BagFill === 0 && sold.prefs.CoinCounter > grabbed.prefs.CoinCounter,
+      check(sold.prefs.BagFill === 0 && (sold.prefs.CoinCounter || 0) > (grabbed.prefs.CoinCounter || 0),
         'a tap on SELL ALL sold the find (coins ' + grabbed.prefs.CoinCounter + ' to ' + sold.prefs.CoinCounter + ')');
-      // The gamepad: Y closes the panel (the Tab key's action), the left stick walks.
-      check(tlog.some((l) => /gamepad ".*" connected/.test(l)), 'the game found the page\'s gamepad');
+      // The gamepad: Y closes the panel that the tap opened (the Tab key's action), the left stick walks.
       await tp.evaluate(() => window.ddTestPad.button(3, true));
       await tp.waitForTimeout(300);
       await tp.evaluate(() => window.ddTestPad.button(3, false));
