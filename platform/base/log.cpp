@@ -33,10 +33,13 @@ void close_file(LogState& s) {
 }
 
 // Appends to `path`; only a regular file (or none yet). O_NONBLOCK: a FIFO there must not stop the game.
+// Where a file system drops O_NONBLOCK (node's, under the web build) the open itself would wait, so
+// anything else already there is refused first.
 bool open_file(LogState& s, const std::filesystem::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode)) return false;
   int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, 0644);
   if (fd < 0) return false;
-  struct stat st {};
   if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     ::close(fd);
     return false;

@@ -118,7 +118,12 @@ std::optional<std::string> read_file(const std::filesystem::path& path, size_t m
     return std::nullopt;
   };
   if (error) *error = {};
-  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer that never comes.
+  // O_NONBLOCK: opening a FIFO for reading would otherwise wait for a writer that never comes. Not
+  // every file system honours it (node's, under the web build, drops it and its open waits), so what
+  // is plainly not a file is refused before the open too; the fstat below still settles the race.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && !S_ISREG(st.st_mode))
+    return fail(ReadFailure::NotAFile, not_a_file(st.st_mode));
   int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC | O_NONBLOCK | O_NOCTTY);
   if (fd < 0) {
     const int e = errno;
@@ -126,7 +131,6 @@ std::optional<std::string> read_file(const std::filesystem::path& path, size_t m
     if (e == ENXIO || e == EISDIR) return fail(ReadFailure::NotAFile, "is not a regular file");
     return fail(ReadFailure::Unreadable, std::string("cannot be opened: ") + std::strerror(e));
   }
-  struct stat st {};
   if (::fstat(fd, &st) != 0)
     return fail(ReadFailure::Unreadable, std::string("cannot be read: ") + std::strerror(errno), fd);
   if (!S_ISREG(st.st_mode)) return fail(ReadFailure::NotAFile, not_a_file(st.st_mode), fd);

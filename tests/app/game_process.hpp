@@ -44,6 +44,14 @@ inline nlohmann::json snapshot_item(const nlohmann::json& snap, int id) {
   return nullptr;
 }
 
+// Whether the game under test is the web build's wasm under node (DIGDEEP_GAME_EXE with
+// DIGDEEP_GAME_UNDER_NODE): node has no kernel file locks to give it, so what rests on them cannot
+// be asked of it.
+inline bool game_runs_under_node() {
+  const char* v = std::getenv("DIGDEEP_GAME_UNDER_NODE");
+  return v && *v && std::string(v) != "0";
+}
+
 // Runs the game with `args` as they stand (no data folder or mode added).
 inline GameRun run_game_raw(const std::vector<std::string>& args) {
   // DIGDEEP_GAME_EXE runs these against another build of the game (the web build's wasm under node).

@@ -101,6 +101,9 @@ namespace {
 
 // Two games on one data folder would mix their state: whoever comes second is turned away at once.
 TEST(DataFolder, ASecondInstanceIsRefusedWhileTheFirstHoldsIt) {
+  if (game_runs_under_node())
+    GTEST_SKIP() << "node has no flock: the wasm game cannot see the lock a native process holds (the "
+                    "page turns a second tab away by its own means)";
   TempDir d;
   const auto game = d.path() / "game";
   std::filesystem::create_directories(game);

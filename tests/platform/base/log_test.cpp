@@ -5,9 +5,11 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <optional>
 #include <string>
 
 #include "platform/files/files.hpp"
+#include "tests/support/host.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace dd {
@@ -47,13 +49,18 @@ TEST(Log, TheFileKeepsEveryLineTheConsoleWarningsAndNoticesAndAllWhenVerbose) {
   for (bool verbose : {false, true}) {
     Log::set_stderr(true);
     Log::set_verbose(verbose);
-    StreamCatch err(stderr, dir.path() / "err"), out(stdout, dir.path() / "out");
+    std::optional<StreamCatch> err, out;
+    if (test::kHostRedirectsStdStreams) {
+      err.emplace(stderr, dir.path() / "err");
+      out.emplace(stdout, dir.path() / "out");
+    }
     Log::line("Coins   true");
     Log::warning("prefs: something is off");
     Log::notice("[bot] summary");
-    const std::string e = err.release(), o = out.release();
     Log::set_stderr(false);
     Log::set_verbose(false);
+    if (!err) continue;  // only the file is checked where the streams cannot be caught
+    const std::string e = err->release(), o = out->release();
     EXPECT_EQ(e, verbose ? "Coins   true\nwarning: prefs: something is off\n"
                          : "warning: prefs: something is off\n");
     EXPECT_EQ(o, "[bot] summary\n");
@@ -75,8 +82,9 @@ TEST(Log, TheFileRotatesAtItsCapAndAFifoIsRefused) {
   EXPECT_EQ(std::filesystem::file_size(file), 2u * 20);
   EXPECT_EQ(std::filesystem::file_size(file.string() + ".1"), 5u * 20);
 
+  if (!test::kHostHasFifos) return;
   const auto fifo = dir.path() / "pipe.log";
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);
+  ASSERT_TRUE(test::make_fifo(fifo));
   EXPECT_FALSE(Log::set_file(fifo)) << "a FIFO with no reader would stop the game at its first line";
   Log::line("goes nowhere, and nothing waits");
 }

@@ -8,7 +8,9 @@
 #include <fstream>
 #include <optional>
 #include <string>
+#include <vector>
 
+#include "tests/support/host.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace dd {
@@ -74,20 +76,23 @@ TEST(Files, ReadRefusesWhatIsNotAFileWithinItsLimit) {
   test::TempDir dir;
   const fs::path file = dir.path() / "f", fifo = dir.path() / "pipe";
   ASSERT_TRUE(write_file_atomic(file, std::string(100, 'a')));
-  ASSERT_EQ(::mkfifo(fifo.c_str(), 0600), 0);  // no writer: a blocking open would never return
   struct Case {
     fs::path path;
     size_t limit;
     ReadFailure kind;
     std::string text;
-  } cases[] = {
+  };
+  std::vector<Case> cases = {
       {file, 100, ReadFailure::None, ""},
       {file, 99, ReadFailure::TooLarge, "is larger than 99 bytes"},
       {dir.path() / "missing", SIZE_MAX, ReadFailure::Missing, "does not exist"},
       {dir.path(), SIZE_MAX, ReadFailure::NotAFile, "is a folder, not a regular file"},
-      {fifo, SIZE_MAX, ReadFailure::NotAFile, "is a FIFO, not a regular file"},
       {"/dev/zero", SIZE_MAX, ReadFailure::NotAFile, "is a device, not a regular file"},
   };
+  if (test::kHostHasFifos) {
+    ASSERT_TRUE(test::make_fifo(fifo));  // no writer: a blocking open would never return
+    cases.push_back({fifo, SIZE_MAX, ReadFailure::NotAFile, "is a FIFO, not a regular file"});
+  }
   for (const Case& c : cases) {
     ReadError why{ReadFailure::Unreadable, "stale"};
     auto bytes = read_file(c.path, c.limit, &why);

@@ -13,6 +13,7 @@
 #include "platform/prefs/preference_store.hpp"
 #include "platform/terrain/chunk_file.hpp"
 #include "tests/platform/terrain/terrain_test_support.hpp"
+#include "tests/support/host.hpp"
 
 namespace dd {
 namespace {
@@ -275,7 +276,14 @@ TEST(TerrainDigService, ChunkFilesOfEarlierVersionsMoveIntoTheStoreOnce) {
   ASSERT_TRUE(write_file_atomic(folder / "chunk_0_0_0.vox", two.victim));
   ASSERT_TRUE(write_file_atomic(folder / "chunk_1_0_0.vox", two.good));
   ASSERT_TRUE(write_file_atomic(folder / "chunk_0_0_1.vox", two.victim));
-  ASSERT_EQ(::mkfifo((folder / "chunk_1_0_1.vox").c_str(), 0600), 0);  // a plain open would wait for ever
+  std::vector<std::string> warnings = {
+      "terrain: skipped chunk file chunk_0_0_1.vox (wrong chunk coordinates); that chunk stays undug"};
+  if (test::kHostHasFifos) {
+    ASSERT_TRUE(test::make_fifo(folder / "chunk_1_0_1.vox"));  // a plain open would wait for ever
+    warnings.push_back(
+        "terrain: skipped chunk file chunk_1_0_1.vox (is a FIFO, not a regular file); that chunk stays "
+        "undug");
+  }
   {
     PreferenceStore store(two.dir->path() / PreferenceStore::kFileName);
     store.clear_blobs(BlobTable::Chunks);
@@ -285,12 +293,7 @@ TEST(TerrainDigService, ChunkFilesOfEarlierVersionsMoveIntoTheStoreOnce) {
     test::TestEngine t(two.dir);
     LogCapture log;
     auto* s = test::TerrainScene{}.load(t);
-    EXPECT_EQ(
-        log.warnings(),
-        (std::vector<std::string>{
-            "terrain: skipped chunk file chunk_0_0_1.vox (wrong chunk coordinates); that chunk stays undug",
-            "terrain: skipped chunk file chunk_1_0_1.vox (is a FIFO, not a regular file); that chunk stays "
-            "undug"}));
+    EXPECT_EQ(log.warnings(), warnings);
     EXPECT_GT(s->distance_at({4, 7.5f, 4}), 0.0f);
     t->run_frame();
     EXPECT_EQ(stored_chunks(t).size(), 2u);
