@@ -133,7 +133,12 @@ async function main() {
       figures.firstFrameMs = await page.evaluate(() => window.Module.ddFirstFrameMs);
       await page.waitForTimeout(1500);
       await page.screenshot({ path: path.join(outDir, '0-consent-gate.png') });
-      check(log.some((l) => l.startsWith('client: window emscripten')), 'the page opened a WebGL 2 window');
+      // The canvas hands back the context the game made only when it is of the kind asked for.
+      const gl = await page.evaluate(() => {
+        const c = document.getElementById('canvas').getContext('webgl2');
+        return c ? c.getParameter(c.VERSION) + ' / ' + c.getParameter(c.SHADING_LANGUAGE_VERSION) : null;
+      });
+      check(gl && gl.startsWith('WebGL 2.0'), 'the page drew with WebGL 2 (' + gl + ')');
       await context.close();
     }
 
