@@ -5,7 +5,8 @@
 // with a second finger while the stick is held, and taps GRAB, SELL & SHOP and SELL ALL; a gamepad
 // handed to the page then closes the panel and walks.
 // Checks come from the game's own snapshots (scenario `dump` files read from the page's memory file
-// system) and the console; screenshots go to the output folder. Prints the page's figures.
+// system) and the console; screenshots go to the output folder, and each must show a picture, not a
+// blank canvas. Prints the page's figures.
 //
 // Usage: node play.js PAGE-FOLDER OUT-FOLDER   (CHROMIUM=path overrides chromium on PATH)
 'use strict';
@@ -14,6 +15,7 @@ const { spawn, execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
+const png = require('./png.js');
 
 const [pageDir, outDir] = process.argv.slice(2);
 if (!pageDir || !outDir) {
@@ -26,6 +28,15 @@ const failures = [];
 function check(ok, what) {
   console.log((ok ? 'ok   ' : 'FAIL ') + what);
   if (!ok) failures.push(what);
+}
+
+// A screenshot into the output folder, which must show something: a canvas that never drew (or a
+// game that had already ended) comes out as one flat colour.
+async function shot(page, name) {
+  const file = path.join(outDir, name + '.png');
+  const c = png.contrast(png.decode(await page.screenshot({ path: file })));
+  check(!png.isBlank(c), name + ' shows a picture (brightness spread ' + c.spread.toFixed(1) + ', commonest colour ' +
+    (100 * c.commonest).toFixed(0) + '%)');
 }
 
 function findChromium() {
@@ -132,7 +143,7 @@ async function main() {
       await page.waitForFunction(() => window.Module && window.Module.ddFirstFrameMs, null, { timeout: 60000 });
       figures.firstFrameMs = await page.evaluate(() => window.Module.ddFirstFrameMs);
       await page.waitForTimeout(1500);
-      await page.screenshot({ path: path.join(outDir, '0-consent-gate.png') });
+      await shot(page, '0-consent-gate');
       // The canvas hands back the context the game made only when it is of the kind asked for.
       const gl = await page.evaluate(() => {
         const c = document.getElementById('canvas').getContext('webgl2');
@@ -148,18 +159,18 @@ async function main() {
     await page.goto(address(url, testArgs, 'visit1.txt'));
     const arrived = await waitDump(page, '/tmp/arrived.json', 240);
     check(arrived.scene === 'runtime-scene', 'the scenario reached the game scene');
-    await page.screenshot({ path: path.join(outDir, '1-arrived.png') });
+    await shot(page, '1-arrived');
     const frames = await frameMedian(page, 3);
     figures.frameMedianMs = frames.median;
     figures.frameP99Ms = frames.p99;
     const dug = await waitDump(page, '/tmp/dug.json', 240);
-    await page.screenshot({ path: path.join(outDir, '2-dug.png') });
+    await shot(page, '2-dug');
     check(dug.prefs.Energy < 100, 'digging spent energy (' + dug.prefs.Energy + ')');
     const grabbed = await waitDump(page, '/tmp/grabbed.json', 240);
-    await page.screenshot({ path: path.join(outDir, '3-grabbed.png') });
+    await shot(page, '3-grabbed');
     check(grabbed.prefs.BagFill === 1 && grabbed.prefs.Item0 === 3, 'item 0 was grabbed into the bag');
     const sold = await waitDump(page, '/tmp/visit1.json', 240);
-    await page.screenshot({ path: path.join(outDir, '4-sold.png') });
+    await shot(page, '4-sold');
     check(sold.prefs.BagFill === 0 && sold.prefs.CoinCounter === 115,
       'the find was sold (coins ' + sold.prefs.CoinCounter + ', bag ' + sold.prefs.BagFill + ')');
     check(sold.prefs.SelectedShovel === 3, 'the bought shovel is equipped');
@@ -172,7 +183,7 @@ async function main() {
       await second.goto(url);
       await second.waitForSelector('#refused:not([hidden])', { timeout: 60000 }).catch(() => null);
       check(await second.isVisible('#refused'), 'a second tab is refused with a message');
-      await second.screenshot({ path: path.join(outDir, '5-second-tab.png') });
+      await shot(second, '5-second-tab');
       await second.close();
     }
 
@@ -186,7 +197,7 @@ async function main() {
     // ---- the reload: the same game comes back ----
     await page.goto(address(url, testArgs, 'visit2.txt'));
     const back = await waitDump(page, '/tmp/visit2.json', 240);
-    await page.screenshot({ path: path.join(outDir, '6-after-reload.png') });
+    await shot(page, '6-after-reload');
     for (const key of ['CoinCounter', 'SelectedShovel', 'Shovel3', 'Item0', 'BagFill', 'DigRadius', 'MaxEnergy']) {
       if (sold.prefs[key] === undefined && back.prefs[key] === undefined) continue;
       check(JSON.stringify(back.prefs[key]) === JSON.stringify(sold.prefs[key]),
@@ -228,7 +239,7 @@ async function main() {
       const play = uiRect(menu, 'Canvas/Main Panel/Play');
       check(play && play[3] / dpr >= 44 && play[2] / dpr >= 44, 'the Play button is at least 44 CSS px (' +
         (play ? (play[2] / dpr).toFixed(0) + 'x' + (play[3] / dpr).toFixed(0) : 'missing') + ')');
-      await tp.screenshot({ path: path.join(outDir, '7-touch-menu.png') });
+      await shot(tp, '7-touch-menu');
       if (play) await tp.touchscreen.tap((play[0] + play[2] / 2) / dpr, (play[1] + play[3] / 2) / dpr);
       const inGame = await waitDump(tp, '/tmp/touch-game.json', 240);
       check(inGame.scene === 'runtime-scene' || inGame.scene === 'Loading', 'a tap on Play started the game (' +
@@ -241,7 +252,7 @@ async function main() {
         await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: x0, y: y0 - 8 * i, id: 1 }] });
         await tp.waitForTimeout(30);
       }
-      await tp.screenshot({ path: path.join(outDir, '8-touch-stick.png') });
+      await shot(tp, '8-touch-stick');
       const walked = await waitDump(tp, '/tmp/touch-walked.json', 240);
       const a = inGame.player && inGame.player.position, b = walked.player && walked.player.position;
       const moved = a && b ? Math.hypot(b[0] - a[0], b[2] - a[2]) : 0;
