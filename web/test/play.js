@@ -290,7 +290,7 @@ async function main() {
       const shop = after['/tmp/touch-shop.json'];
       check((shop.ui || []).some((u) => u.path === 'Canvas/SellShop' && u.active), 'a tap on SELL & SHOP opened the panel');
       const sold = await waitDump(tp, '/tmp/touch-sold.json', 240);
-      await tp.screenshot({ path: path.join(outDir, '9-touch-sold.png') });
+      await shot(tp, '9-touch-sold');
       check(sold.prefs.BagFill === 0 && (sold.prefs.CoinCounter || 0) > (grabbed.prefs.CoinCounter || 0),
         'a tap on SELL ALL sold the find (coins ' + grabbed.prefs.CoinCounter + ' to ' + sold.prefs.CoinCounter + ')');
       // The gamepad: Y closes the panel that the tap opened (the Tab key's action), the left stick walks.
