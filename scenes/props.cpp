@@ -66,9 +66,11 @@ std::shared_ptr<dd::Mesh> tuft() {
 
 std::shared_ptr<dd::Mesh> flower(glm::vec4 petals) {
   dd::MeshComposer c;
-  c.add(*dd::make_cylinder(0.012f, 0.32f, 4), at({0, 0.16f, 0}), {0.25f, 0.5f, 0.18f, 1.0f});
-  c.add(*dd::make_sphere(0.06f, 6, 4), glm::scale(at({0, 0.33f, 0}), {1.0f, 0.5f, 1.0f}), petals);
-  c.add(*dd::make_sphere(0.025f, 5, 3), at({0, 0.36f, 0}), {0.95f, 0.8f, 0.2f, 1.0f});
+  // A few pixels tall from most places, and hundreds of them: as few triangles as still read as a
+  // stem, a ring of petals and a heart.
+  c.add(*dd::make_cylinder(0.012f, 0.32f, 3), at({0, 0.16f, 0}), {0.25f, 0.5f, 0.18f, 1.0f});
+  c.add(*dd::make_sphere(0.06f, 5, 3), glm::scale(at({0, 0.33f, 0}), {1.0f, 0.5f, 1.0f}), petals);
+  c.add(*dd::make_sphere(0.025f, 4, 2), at({0, 0.36f, 0}), {0.95f, 0.8f, 0.2f, 1.0f});
   return c.build("Flower");
 }
 
