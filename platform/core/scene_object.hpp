@@ -5,6 +5,8 @@
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
+#include <typeinfo>
 #include <vector>
 
 #include "platform/core/component.hpp"
@@ -57,7 +59,7 @@ class SceneObject : public Lifetime {
   template <class T>
   T* get_component() const {
     for (auto& c : components_)
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->is_destroying()) return t;
+      if (T* t = as<T>(c.get()); t && !c->is_destroying()) return t;
     return nullptr;
   }
   template <class T>
@@ -80,7 +82,7 @@ class SceneObject : public Lifetime {
   void get_components_in_children(std::vector<T*>& out, bool include_inactive = false) const {
     if (!include_inactive && !active_in_hierarchy_) return;
     for (auto& c : components_)  // no list an object: a scene search visits them all
-      if (auto* t = dynamic_cast<T*>(c.get()); t && !c->is_destroying()) out.push_back(t);
+      if (T* t = as<T>(c.get()); t && !c->is_destroying()) out.push_back(t);
     for (auto& ch : children_) ch->get_components_in_children<T>(out, include_inactive);
   }
   template <class T>
@@ -99,6 +101,16 @@ class SceneObject : public Lifetime {
 
  private:
   friend class Engine;
+  // A component as T, or nullptr. A final class has no subclass, so comparing the exact type answers
+  // it: far cheaper than a cast that searches the class tree, which every miss of a lookup would pay
+  // (laying out a long list asks each row's objects for their rect, canvas and layout many times).
+  template <class T>
+  static T* as(Component* c) {
+    if constexpr (std::is_final_v<T>)
+      return c && typeid(*c) == typeid(T) ? static_cast<T*>(c) : nullptr;
+    else
+      return dynamic_cast<T*>(c);
+  }
   friend class Scene;
   friend class Component;
   void attach(std::unique_ptr<Component> c);

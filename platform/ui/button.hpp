@@ -10,7 +10,7 @@
 
 namespace dd {
 
-class Button : public UiElement {
+class Button final : public UiElement {
  public:
   Event<> on_click;
   bool interactable = true;

@@ -11,7 +11,7 @@ namespace dd {
 
 enum class CanvasScaleMode { ConstantPixelSize, ScaleWithScreenSize };
 
-class Canvas : public Component {
+class Canvas final : public Component {
  public:
   glm::vec2 reference_resolution{1280.0f, 720.0f};
   CanvasScaleMode scale_mode = CanvasScaleMode::ScaleWithScreenSize;

@@ -12,7 +12,7 @@ namespace dd {
 enum class ImageType { Simple, Sliced, Filled };
 enum class FillMethod { Horizontal, Vertical, Radial360 };
 
-class Image : public UiElement {
+class Image final : public UiElement {
  public:
   glm::vec4 color{1.0f, 1.0f, 1.0f, 1.0f};
   // A sprite or built-in shape by name ("Rect", "RoundedRect", "Circle", "Coin", "Arrow", ...);

@@ -10,7 +10,7 @@ namespace dd {
 
 enum class TextAlign { TopLeft, Top, TopRight, Left, Centre, Right, BottomLeft, Bottom, BottomRight };
 
-class Label : public UiElement {
+class Label final : public UiElement {
  public:
   std::string text;
   float font_size = 24.0f;  // canvas units

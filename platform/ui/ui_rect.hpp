@@ -22,7 +22,7 @@ struct Rect {
   bool operator==(const Rect&) const = default;
 };
 
-class UiRect : public Component {
+class UiRect final : public Component {
  public:
   glm::vec2 anchor_min{0.5f, 0.5f};
   glm::vec2 anchor_max{0.5f, 0.5f};
@@ -58,7 +58,7 @@ class UiRect : public Component {
 
 enum class LayoutDirection { Vertical, Horizontal };
 
-class LayoutGroup : public Component {
+class LayoutGroup final : public Component {
  public:
   LayoutDirection direction = LayoutDirection::Vertical;
   float spacing = 8.0f;
