@@ -86,7 +86,8 @@ std::shared_ptr<AsyncLoad> SceneManager::load_async(const std::string& name) {
       }
       raw->prepared_.store(true);
     });
-    if (wait_for_preparation) a->worker_.join();
+    // Without threads the preparation has already run inline and there is nothing to join.
+    if (wait_for_preparation && a->worker_.joinable()) a->worker_.join();
   } else {
     a->prepared_.store(true);
   }
