@@ -186,14 +186,16 @@ void build_main_menu(dd::Scene& scene) {
   // Panel 1: settings: the volumes on the left, the player's options on the right. It covers the
   // whole screen, title included, so nothing of the main panel shows through it.
   dd::SceneObject* set = panel(ui, ui_name(kSettingsPanel), kMenuPanelColour);
-  label(set, "Heading", "SETTINGS", {{0.5f, 0.0f}, {0, 80}, {600, 70}}, 52.0f)->bold = true;
+  dd::Label* heading = label(set, "Heading", "SETTINGS", {{0.5f, 0.0f}, {0, 80}, {600, 70}}, 52.0f);
+  heading->bold = true;
   volume_sliders(set, settings);
-  button(
+  dd::Button* back = button(
       set, ui_name(kSettingsBack), "BACK", {{0.5f, 1.0f}, {0, -100}, {220, 56}},
       [m] {
         if (m) m->BackBtn();
       },
       dd::Key::Escape);
+  place_settings_frame(&heading->object(), &back->object());
   add_player_options(set);  // after the back button, so the controls page covers it
   set->set_active(false);
 

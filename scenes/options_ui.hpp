@@ -13,4 +13,13 @@ namespace scenes {
 
 OptionsPanel* add_player_options(dd::SceneObject* panel);
 
+// Where a settings row goes on other screens than 16:9 (see UiPlacement): on a tall one every row
+// down one column (`tall_row` from the top); on a compact one (a short or narrow wide screen) in two
+// columns of four (`column`, `compact_row`). The caption sits left of its control, which is made tall
+// enough for a fingertip; a control without a caption (`caption` null) spans the row.
+void place_settings_row(dd::SceneObject* caption, dd::SceneObject* control, int tall_row, int column,
+                        int compact_row, bool slider);
+// The settings panel's heading and back button on those screens.
+void place_settings_frame(dd::SceneObject* heading, dd::SceneObject* back);
+
 }  // namespace scenes

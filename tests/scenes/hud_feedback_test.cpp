@@ -179,9 +179,9 @@ std::vector<std::string> drawn_over(Engine& e, SceneObject* canvas, SceneObject*
   return out;
 }
 
-// The arrival view, the pause panel and the sell-and-shop panel at one screen size: no two elements
-// overlap (banners included), and with touch every button takes a fingertip.
-void check_layout(Game& g, Size s) {
+// The arrival view, the pause and settings panels and the sell-and-shop panel at one screen size: no two
+// elements overlap (banners included), and with touch every button takes a fingertip.
+void check_layout(Game& g, Size s, bool with_settings = false) {
   Screen& screen = Screen::of(*g.t);
   screen.width = s.w;
   screen.height = s.h;
@@ -222,6 +222,15 @@ void check_layout(Game& g, Size s) {
   g.t->run_for(0.5);
   EXPECT_GE(banners(), 3) << "the medium banner shows with the pause panel";
   check(find_ui(*g.t, "Canvas/Pause Panel"), "pause");
+  // The settings panel opened from the pause panel, over it, with the pause panel's medium banner.
+  if (with_settings) {
+    SceneObject* settings = find_ui(*g.t, "Canvas/Settings Panel");
+    ASSERT_TRUE(settings);
+    settings->set_active(true);
+    g.t->run_frame();
+    check(settings, "settings");
+    settings->set_active(false);
+  }
   ASSERT_EQ(g.host.press("Escape"), "");
   g.t->run_for(0.5);
 
@@ -260,7 +269,7 @@ constexpr const char* kBannersOnly = "interstitial.fill=0,rewarded_interstitial.
 TEST(Hud, NoTwoElementsOverlapAtArrivalInThePauseOrTheShopAtAnyCommonSize) {
   Game g(kBannersOnly);
   for (Size s : {Size{1280, 720}, Size{1920, 1080}, Size{800, 600}, Size{1280, 800}, Size{1024, 768}})
-    check_layout(g, s);
+    check_layout(g, s, true);
 }
 
 TEST(Hud, OnPhonesAndTabletsNothingOverlapsAndEveryButtonTakesAFingertip) {
