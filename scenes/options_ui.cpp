@@ -91,7 +91,8 @@ void place_settings_row(dd::SceneObject* caption, dd::SceneObject* control, int 
 void place_settings_frame(dd::SceneObject* heading, dd::SceneObject* back) {
   place_for(heading, dd::UiForm::Tall, {{0.5f, 0.0f}, {0, 120}, {440, 60}});
   place_for(heading, dd::UiForm::Compact, {{1.0f, 0.5f}, {-140, -160}, {500, 50}});
-  place_for(back, dd::UiForm::Tall, {{0.5f, 1.0f}, {0, -130}, {220, 60}});
+  // Under the last row: the lower part of a phone held upright goes to the medium banner in the game.
+  place_for(back, dd::UiForm::Tall, {{0.5f, 0.0f}, {0, 190.0f + 8 * 66.0f}, {220, 60}});
   // Beside the top banner, since the rows fill a short screen down to the bottom one.
   place_for(back, dd::UiForm::Compact, {{0.0f, 0.0f}, {130, 45}, {220, 60}});
 }
