@@ -202,16 +202,19 @@ void build_main_menu(dd::Scene& scene) {
   // Panel 2: how to play.
   dd::SceneObject* how = panel(ui, ui_name(kHowToPlayPanel), kMenuPanelColour);
   label(how, "Heading", "HOW TO PLAY", {{0.5f, 0.0f}, {0, 80}, {600, 70}}, 52.0f)->bold = true;
-  label(how, "Text",
-        "Walk with W A S D, look with the mouse and jump with Space.\n"
-        "Press F for dig mode: the shovel digs wherever it points at the ground.\n"
-        "Dig down until treasure shows; clear the earth around it and it comes loose.\n"
-        "Press E to grab it. Tab opens the sell panel and the shop.\n"
-        "Sell your finds for coins and buy bigger shovels and bags.\n"
-        "Out of energy? R refills it for 10 coins, or watch an ad.\n"
-        "H shows where treasure lies for a rewarded ad. Escape pauses.\n"
-        "Every key can be changed under Settings, Controls.",
-        {{0.5f, 0.0f}, {0, 330}, {1000, 330}}, 26.0f);
+  dd::Label* how_text = label(how, "Text",
+                              "Walk with W A S D, look with the mouse and jump with Space.\n"
+                              "Press F for dig mode: the shovel digs wherever it points at the ground.\n"
+                              "Dig down until treasure shows; clear the earth around it and it comes loose.\n"
+                              "Press E to grab it. Tab opens the sell panel and the shop.\n"
+                              "Sell your finds for coins and buy bigger shovels and bags.\n"
+                              "Out of energy? R refills it for 10 coins, or watch an ad.\n"
+                              "H shows where treasure lies for a rewarded ad. Escape pauses.\n"
+                              "Every key can be changed under Settings, Controls.",
+                              {{0.5f, 0.0f}, {0, 330}, {1000, 330}}, 26.0f);
+  // A phone held upright wraps the lines in a narrower, taller block; a short screen moves it up.
+  place_for(how_text, dd::UiForm::Tall, {{0.5f, 0.0f}, {0, 150}, {460, 560}});
+  place_for(how_text, dd::UiForm::Compact, {{0.5f, 0.5f}, {0, -10}, {1000, 300}});
   // The menu's back operation opens the panel one index lower, which from here would be the settings
   // panel; this panel is reached from the main panel, so its back button returns there.
   button(
