@@ -45,6 +45,19 @@ bool DigItems::in_open_air() const {
   return !ground || ground->distance_at(test_centre()) > 0.0f;
 }
 
+bool DigItems::test_unchanged() {
+  const uint64_t revision = dd::PhysicsWorld::of(engine()).revision(terrainLayer);
+  const glm::vec3 centre = test_centre();
+  const glm::quat rotation = transform().rotation();
+  const bool same =
+      tested_ && revision == tested_revision_ && centre == tested_centre_ && rotation == tested_rotation_;
+  tested_ = true;
+  tested_revision_ = revision;
+  tested_centre_ = centre;
+  tested_rotation_ = rotation;
+  return same;
+}
+
 void DigItems::on_frame() {
   if (isOtherItem || isExposed) return;
   if (restoredFree) {
@@ -62,14 +75,19 @@ void DigItems::on_frame() {
   if (!isAppear) {
     // Reached when the dug surface passes through the test volume, or when one dig swallowed the
     // volume whole (it then lies in dug-out air; natural air reaches nothing). Exposed a frame later.
+    // Until the terrain or the item changes, a hidden item stays hidden: 44 items resting in untouched
+    // ground ask nothing of the physics.
+    if (test_unchanged()) return;
     if (covered_test_free() && !in_dug_out_air()) return;  // deep in the ground, or never near it
     isAppear = true;
+    tested_ = false;  // a volume swallowed whole tested free: the reached step tests again
     store_phase(kReached);
     set_model_active(true);
     enable_collider();
     return;
   }
-  const bool free = covered_test_free();
+  // Reached last frame and not yet free: the same ground gives the same answer.
+  const bool free = !test_unchanged() && covered_test_free();
   if (ItemName == "Gold Bar") log_box_contacts(free);
   if (!free) return;
   set_kinematic(false);

@@ -5,6 +5,7 @@
 // "Item" + ID. Owned by the item's object; main thread only.
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <glm/gtc/quaternion.hpp>
 #include <string>
 
 #include "platform/audio/audio_clip.hpp"
@@ -78,6 +79,9 @@ class DigItems : public dd::Component {
   void enable_collider() const;
   void set_kinematic(bool on);
   bool in_open_air() const;
+  // Whether the covered test would answer as it did last frame: neither the terrain's colliders nor
+  // the test volume moved or changed since. Remembers the state for the next frame.
+  bool test_unchanged();
 
   bool isAppear = false;
   bool isExposed = false;
@@ -85,6 +89,10 @@ class DigItems : public dd::Component {
   dd::Ref<dd::RigidBody> rb;
   dd::Ref<dd::TerrainDigService> ground_;
   bool ground_looked_up_ = false;
+  bool tested_ = false;
+  uint64_t tested_revision_ = 0;
+  glm::vec3 tested_centre_{0.0f};
+  glm::quat tested_rotation_{1.0f, 0.0f, 0.0f, 0.0f};
   int ID = 0;
   int phase_ = kHidden;
 };

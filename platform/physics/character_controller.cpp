@@ -393,16 +393,52 @@ void CharacterController::place(const glm::vec3& capsule_centre) {
   w.accept_own_move(before);
 }
 
+bool CharacterController::rests(const glm::vec3& d, uint32_t mask, uint64_t revision) const {
+  return rest_.valid && grounded_ && d == rest_.request && mask == rest_.mask && revision == rest_.revision &&
+         shape_position() == rest_.centre && step_offset == rest_.step_offset &&
+         slope_limit == rest_.slope_limit && skin == rest_.skin && bullet_sweeps == rest_.bullet_sweeps;
+}
+
+void CharacterController::remember_rest(const glm::vec3& d, const glm::vec3& start, uint32_t mask) {
+  // Only a move straight down that stayed put within a hundredth of a millimetre: walking, jumping
+  // and sliding down steep ground always run.
+  constexpr float kStill = 1e-5f;
+  const glm::vec3 moved = shape_position() - start;
+  rest_.valid =
+      grounded_ && d.x == 0.0f && d.z == 0.0f && d.y <= 0.0f && glm::dot(moved, moved) < kStill * kStill;
+  if (!rest_.valid) return;
+  rest_.request = d;
+  rest_.centre = shape_position();
+  rest_.mask = mask;
+  rest_.flags = flags_;
+  // Taken after the capsule's own move, so that only what else changes counts.
+  rest_.revision = PhysicsWorld::of(engine()).revision(mask);
+  rest_.step_offset = step_offset;
+  rest_.slope_limit = slope_limit;
+  rest_.skin = skin;
+  rest_.bullet_sweeps = bullet_sweeps;
+}
+
 uint32_t CharacterController::move(glm::vec3 d) {
   flags_ = kCollidedNone;
-  if (!is_active_and_enabled() || !glm::all(glm::isfinite(d))) return flags_;
+  if (!is_active_and_enabled() || !glm::all(glm::isfinite(d))) {
+    rest_.valid = false;
+    return flags_;
+  }
   PhysicsWorld& w = PhysicsWorld::of(engine());
   w.sync();
   if (!shape() || !collision_object()) {
+    rest_.valid = false;
     transform().translate(d);
     return flags_;
   }
-  glm::vec3 pos = depenetrate(shape_position());
+  const uint32_t mask = collision_mask();
+  if (rests(d, mask, w.revision(mask))) {
+    flags_ = rest_.flags;
+    return flags_;
+  }
+  const glm::vec3 start = shape_position();
+  glm::vec3 pos = depenetrate(start);
   uint32_t flags = kCollidedNone;
 
   glm::vec3 horizontal(d.x, 0.0f, d.z);
@@ -484,6 +520,7 @@ uint32_t CharacterController::move(glm::vec3 d) {
   }
   place(pos);
   flags_ = flags;
+  remember_rest(d, start, mask);
   return flags_;
 }
 

@@ -68,6 +68,11 @@ class CharacterController : public Collider {
   // Half the capsule's core segment (the part between the caps' centres), upwards.
   glm::vec3 core_half() const;
   void place(const glm::vec3& capsule_centre);
+  // A move that left the capsule where it was, on the ground, with nothing changed since (the same
+  // request and settings, the same world, the capsule not moved by anyone else) would come out the
+  // same again: standing still costs no sweeps.
+  bool rests(const glm::vec3& d, uint32_t mask, uint64_t revision) const;
+  void remember_rest(const glm::vec3& d, const glm::vec3& start, uint32_t mask);
 
   bool grounded_ = false;
   glm::vec3 ground_normal_{0.0f, 1.0f, 0.0f};
@@ -77,6 +82,15 @@ class CharacterController : public Collider {
   mutable std::vector<Collider*> candidates_;  // scratch of the sweeps and the depenetration
   glm::vec3 built_center_{0.0f};
   float built_radius_ = -1.0f, built_height_ = -1.0f;
+
+  struct Rest {
+    bool valid = false;
+    glm::vec3 request{0.0f}, centre{0.0f};
+    uint32_t mask = 0, flags = kCollidedNone;
+    uint64_t revision = 0;
+    float step_offset = 0.0f, slope_limit = 0.0f, skin = 0.0f;
+    bool bullet_sweeps = false;
+  } rest_;
 };
 
 }  // namespace dd

@@ -90,6 +90,7 @@ void Collider::refresh_pose() {
   if (in_bullet_ && static_object_ && !body_) {
     static_object_->setWorldTransform(bt::pose(shape_pos_, shape_rot_));
     world_->bullet().updateSingleAabb(static_object_.get());
+    world_->touch_layer(built_layer_);
   }
 }
 
@@ -112,11 +113,13 @@ void Collider::add_to_bullet() {
                                         static_cast<int>(built_mask_));
   }
   in_bullet_ = true;
+  world_->touch_layer(built_layer_);
 }
 
 void Collider::remove_from_bullet() {
   if (!in_bullet_) return;
   in_bullet_ = false;
+  if (world_) world_->touch_layer(built_layer_);
   if (body_ && body_->collider() == this)
     body_->unbind();
   else if (static_object_ && world_)
@@ -186,12 +189,14 @@ void Collider::sync(PhysicsWorld& world, bool moved) {
   if (body_) {
     body_->follow();
     read_pose();
+    if (old_pos != shape_pos_ || old_rot != shape_rot_) world_->touch_layer(built_layer_);
     return;
   }
   read_pose();
   if (old_pos != shape_pos_ || old_rot != shape_rot_) {
     static_object_->setWorldTransform(bt::pose(shape_pos_, shape_rot_));
     world_->bullet().updateSingleAabb(static_object_.get());
+    world_->touch_layer(built_layer_);
   }
 }
 

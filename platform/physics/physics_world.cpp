@@ -108,6 +108,8 @@ void PhysicsWorld::set_layer_collision(int a, int b, bool collide) {
     matrix_[a] &= ~(1u << b);
     matrix_[b] &= ~(1u << a);
   }
+  touch_layer(a);
+  touch_layer(b);
   dirty_ = true;
 }
 
@@ -185,7 +187,12 @@ void PhysicsWorld::step_fixed() {
   world_->stepSimulation(kFixedStep, 0, kFixedStep);
   ++steps_;
   for (Collider* c : colliders_)
-    if (RigidBody* b = c->attached_rigidbody()) b->write_back();
+    if (RigidBody* b = c->attached_rigidbody()) {
+      const uint64_t before = Transform::change_count();
+      b->write_back();
+      // The collider takes its new pose now: the next sync has nothing of it left to catch up on.
+      if (Transform::change_count() != before) c->read_pose();
+    }
   // Our own write-backs are already in Bullet.
   synced_transforms_ = Transform::change_count();
 }
@@ -263,6 +270,15 @@ std::vector<Collider*> PhysicsWorld::overlap_sphere(glm::vec3 centre, float radi
     return true;
   });
   return out;
+}
+
+uint64_t PhysicsWorld::revision(uint32_t mask) {
+  sync();
+  // A sum of counts that only grow changes whenever one of them does.
+  uint64_t sum = 0;
+  for (int i = 0; i < 32; ++i)
+    if (mask & (1u << i)) sum += layer_revisions_[i];
+  return sum;
 }
 
 bool PhysicsWorld::check_sphere(glm::vec3 centre, float radius, uint32_t mask) {

@@ -74,6 +74,10 @@ class PhysicsWorld {
   void colliders_in(const Bounds& box, uint32_t mask, std::vector<Collider*>& out);
   // Whether anything in `mask` touches the volume (stops at the first collider).
   bool check_sphere(glm::vec3 centre, float radius, uint32_t mask);
+  // A count that grows whenever what the queries in `mask` can see changes: a collider of those layers
+  // joins or leaves the world, is rebuilt (a new grid after a dig), moves, or a body on them is
+  // simulated. Equal counts mean every query on `mask` would answer as before; it syncs first.
+  uint64_t revision(uint32_t mask);
 
   // ---- simulation ----
   glm::vec3 gravity() const { return gravity_; }
@@ -89,6 +93,10 @@ class PhysicsWorld {
   void add_collider(Collider* c);
   void remove_collider(Collider* c);
   void mark_dirty() { dirty_ = true; }
+  // What colliders of `layer` present to the queries changed (see revision()).
+  void touch_layer(int layer) {
+    if (layer >= 0 && layer < 32) ++layer_revisions_[layer];
+  }
   // A collider moved its own object and Bullet already knows: if the world was in sync before (the
   // transform change count was `count_before`), it still is.
   void accept_own_move(uint64_t count_before);
@@ -106,6 +114,7 @@ class PhysicsWorld {
   btDiscreteDynamicsWorld* world_ = nullptr;
   std::vector<Collider*> colliders_;  // in the order they entered the world
   uint32_t matrix_[32];
+  uint64_t layer_revisions_[32] = {};
   glm::vec3 gravity_{0.0f, -9.81f, 0.0f};
   double accumulator_ = 0.0;
   int64_t steps_ = 0;

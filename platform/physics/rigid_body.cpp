@@ -97,6 +97,7 @@ void RigidBody::unbind() {
 void RigidBody::add_configured() {
   PhysicsWorld* w = world();
   if (!w || !body_) return;
+  w->touch_layer(collider_->object().layer);
   bool sim = simulated();
   if (!kinematic_ && !sim && !warned_concave_ && collider_->surface()) {
     warned_concave_ = true;
@@ -242,6 +243,7 @@ void RigidBody::write_back() {
   transform().set_rotation(rot);
   written_pos_ = transform().position();
   written_rot_ = transform().rotation();
+  if (PhysicsWorld* w = world()) w->touch_layer(collider_->object().layer);
 }
 
 void RigidBody::follow() {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "platform/input/input.hpp"
 #include "platform/physics/first_person_motor.hpp"
 #include "tests/platform/physics/physics_fixture.hpp"
@@ -85,6 +87,41 @@ TEST(CharacterController, FallsIntoAHoleDugUnderIt) {
   s.walk({0, -0.1f, 0}, 20);
   EXPECT_FALSE(s.cc->is_grounded());
   EXPECT_LT(s.pos().y, -1.5f);
+}
+
+// Standing still repeats nothing that cannot have changed; whatever changes the ground under it or
+// moves it still counts at once.
+TEST(CharacterController, ARestingCharacterNoticesWhatChangesAroundIt) {
+  struct Case {
+    const char* what;
+    std::function<void(Walk&)> change;
+    float y;  // where it stands (or hangs) after one more frame
+    bool grounded;
+  } cases[] = {
+      {"nothing", [](Walk&) {}, 0.0f, true},
+      {"it was lifted 1 m",
+       [](Walk& s) {
+         s.cc->transform().translate({0, 1, 0});
+       },
+       0.95f, false},
+      {"the ground rose 0.2 m",
+       [](Walk& s) {
+         s.ground->transform().translate({0, 0.2f, 0});
+       },
+       0.2f, true},
+      {"the ground was switched off", [](Walk& s) { s.ground->set_enabled(false); }, -0.05f, false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    Walk s;
+    s.walk({0, 0, 0}, 10);
+    ASSERT_TRUE(s.cc->is_grounded());
+    c.change(s);
+    s.walk({0, 0, 0}, 1);
+    EXPECT_NEAR(s.pos().y, c.y, s.cc->skin * 2);
+    EXPECT_EQ(s.cc->is_grounded(), c.grounded);
+    EXPECT_EQ((s.cc->collision_flags() & kCollidedBelow) != 0, c.grounded);
+  }
 }
 
 TEST(CharacterController, BlocksRaysOnItsLayerAndPushesNothingWhenDisabled) {

@@ -8,6 +8,7 @@
 #include "platform/physics/collider.hpp"
 #include "platform/physics/heightfield_collider.hpp"
 #include "platform/physics/mesh_collider.hpp"
+#include "platform/physics/rigid_body.hpp"
 #include "platform/physics/triangle_tests.hpp"
 #include "tests/platform/physics/physics_fixture.hpp"
 
@@ -322,6 +323,54 @@ TEST(PhysicsWorld, CollidersFollowMovesAnywhereAboveThem) {
     EXPECT_NEAR(floor_at(c.at), c.y, 1e-4f);
   }
   EXPECT_EQ(floor_at({5, 0}), -1e9f) << "gone from where it was";
+}
+
+// What a resting character or a buried item learns from the revision: whether any query on a mask
+// could answer differently now.
+TEST(PhysicsWorld, RevisionGrowsExactlyWhenTheMaskedLayersChange) {
+  PhysicsScene s;
+  Soup full, holed;
+  full.ground(0.0f, {-3, -3}, {3, 3}, 0.5f);
+  holed.ground(0.0f, {-3, -3}, {3, 3}, 0.5f, [](glm::vec3 c) { return glm::length(c) > 1.0f; });
+  MeshCollider* ground = s.surface("Ground", full);
+  SceneObject* crate = s.object("Crate", {10, 5, 0});
+  crate->add_component<BoxCollider>();
+  auto* body = crate->add_component<RigidBody>();
+  body->set_is_kinematic(true);
+  s.object("Other", {20, 0, 0})->add_component<BoxCollider>();
+  const uint32_t kDefault = layer_bit(layer::Default);
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+    bool terrain, other;  // whether each mask's revision grows
+  } cases[] = {
+      {"nothing", [] {}, false, false},
+      {"a frame with nothing moving", [&] { s.engine().run_frame(); }, false, false},
+      {"another layer's collider moved",
+       [&] {
+         s.scene->find("Other")->transform().translate({1, 0, 0});
+       },
+       false, true},
+      {"the ground's grid was replaced (a dig)", [&] { ground->set_grid(holed.grid(0.5f)); }, true, false},
+      {"the ground moved",
+       [&] {
+         ground->transform().translate({0, 0.1f, 0});
+       },
+       true, false},
+      {"the ground was switched off", [&] { ground->set_enabled(false); }, true, false},
+      {"and on again", [&] { ground->set_enabled(true); }, true, false},
+      {"a kinematic body was let go", [&] { body->set_is_kinematic(false); }, false, true},
+      {"it falls through a frame", [&] { s.engine().run_frame(); }, false, true},
+      {"it was put to sleep", [&] { body->sleep(); }, false, false},
+      {"it sleeps through a frame", [&] { s.engine().run_frame(); }, false, false},
+  };
+  for (auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const uint64_t terrain = s.world().revision(kTerrain), other = s.world().revision(kDefault);
+    c.change();
+    EXPECT_EQ(s.world().revision(kTerrain) != terrain, c.terrain);
+    EXPECT_EQ(s.world().revision(kDefault) != other, c.other);
+  }
 }
 
 TEST(PhysicsWorld, HeightfieldQueries) {
