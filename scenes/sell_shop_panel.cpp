@@ -362,7 +362,7 @@ SellShopPanel build_sell_shop_panel(dd::SceneObject* canvas, const SellShopRefs&
   auto* pages = root->add_component<dd::FormPages>();
   pages->tab_colour = kTabColour;
   pages->selected_colour = kSelectedColour;
-  pages->pages = {dd::Ref<dd::SceneObject>(&sell->object()), dd::Ref<dd::SceneObject>(&shop->object())};
+  pages->pages = {{dd::Ref<dd::SceneObject>(&sell->object())}, {dd::Ref<dd::SceneObject>(&shop->object())}};
   dd::Ref<dd::FormPages> pages_ref(pages);
   const char* tab_names[] = {"SellTab", "ShopTab"};
   const char* tab_captions[] = {"SELL", "SHOP"};

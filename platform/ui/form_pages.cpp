@@ -16,8 +16,9 @@ void FormPages::show(size_t page) {
 void FormPages::apply() {
   const bool one = ui_form(Screen::of(engine())) == form;
   for (size_t i = 0; i < pages.size(); ++i)
-    if (SceneObject* p = pages[i].get())
-      if (auto* r = p->get_component<UiRect>()) r->hidden = one && i != shown_;
+    for (const Ref<SceneObject>& o : pages[i])
+      if (SceneObject* p = o.get())
+        if (auto* r = p->get_component<UiRect>()) r->hidden = one && i != shown_;
   for (size_t i = 0; i < tabs.size(); ++i)
     if (SceneObject* t = tabs[i].get()) {
       if (auto* r = t->get_component<UiRect>()) r->hidden = !one;

@@ -2,7 +2,9 @@
 // FormPages: on a screen of one form (a phone held upright) a panel too big for it shows one of its
 // pages at a time, picked by a tab button per page, which shows only then; the other pages are hidden
 // (laid out and running, neither drawn nor hit). On every other form all pages show and the tabs
-// hide. The tab of the page shown takes the selected colour. Component on the panel; main thread only.
+// hide. The tab of the page shown takes the selected colour. A page is one object or several (widgets
+// that keep their own place in the panel, so their paths stay as they are). Component on the panel;
+// main thread only.
 #include <cstddef>
 #include <glm/glm.hpp>
 #include <vector>
@@ -18,7 +20,8 @@ class SceneObject;
 class FormPages : public Component {
  public:
   UiForm form = UiForm::Tall;
-  std::vector<Ref<SceneObject>> pages, tabs;  // tab i shows page i
+  std::vector<std::vector<Ref<SceneObject>>> pages;  // the objects of each page
+  std::vector<Ref<SceneObject>> tabs;                // tab i shows page i
   glm::vec4 tab_colour{0.4f, 0.32f, 0.22f, 1.0f};
   glm::vec4 selected_colour{0.98f, 0.78f, 0.3f, 1.0f};
 

@@ -13,6 +13,7 @@
 #include "digging/showel_particle.hpp"
 #include "frontend/ambience.hpp"
 #include "frontend/footsteps.hpp"
+#include "frontend/options_panel.hpp"
 #include "platform/adnet/local_ad_network.hpp"
 #include "platform/audio/mixer.hpp"
 #include "platform/gfx/screen.hpp"
@@ -21,6 +22,7 @@
 #include "platform/ui/form_pages.hpp"
 #include "platform/ui/image.hpp"
 #include "platform/ui/label.hpp"
+#include "platform/ui/scroll_view.hpp"
 #include "platform/ui/slider.hpp"
 #include "platform/ui/ui_placement.hpp"
 #include "platform/ui/ui_rect.hpp"
@@ -63,7 +65,8 @@ struct Box {
 bool drawn(const SceneObject& o) {
   if (auto* i = o.get_component<Image>(); i && i->color.w > 0.0f) return true;
   if (auto* l = o.get_component<Label>(); l && !l->text.empty()) return true;
-  return o.get_component<Button>() || o.get_component<Slider>();
+  // A list shows its rows through its view.
+  return o.get_component<Button>() || o.get_component<Slider>() || o.get_component<ScrollView>();
 }
 
 // The shown widgets directly under `parent` (a text on its own bar or button is part of it), what is
@@ -76,8 +79,11 @@ std::vector<Box> elements(Engine& e, SceneObject* parent) {
     if (!c->active_in_hierarchy() || !r || r->hidden || !drawn(*c)) continue;
     const bool text = c->get_component<Label>() && !c->get_component<Image>() &&
                       !c->get_component<Button>() && !c->get_component<Slider>();
-    out.push_back(
-        {c->name, r->screen_rect(), text, c->get_component<Slider>() || c->get_component<Button>()});
+    Rect at = r->screen_rect();
+    // A slider's knob is drawn round its value, three quarters of the bar's height each way.
+    if (auto* s = c->get_component<Slider>(); s && s->show_handle)
+      at = {at.x - at.h * 0.75f, at.y - at.h * 0.25f, at.w + at.h * 1.5f, at.h * 1.5f};
+    out.push_back({c->name, at, text, c->get_component<Slider>() || c->get_component<Button>()});
   }
   // What is drawn over `parent`: its later siblings (the HUD's buttons over an open panel).
   if (SceneObject* up = parent->parent()) {
@@ -228,7 +234,37 @@ void check_layout(Game& g, Size s, bool with_settings = false) {
     ASSERT_TRUE(settings);
     settings->set_active(true);
     g.t->run_frame();
-    check(settings, "settings");
+    // A tall screen shows the rows a page at a time.
+    auto* pages = settings->get_component<FormPages>();
+    ASSERT_TRUE(pages);
+    for (size_t page = 0; page < pages->pages.size(); ++page) {
+      pages->show(page);
+      g.t->run_frame();
+      check(settings, "settings page " + std::to_string(page));
+      if (ui_form(screen) != UiForm::Tall) break;
+    }
+    pages->show(0);
+    // The controls page over it: its rows scroll in their own view, and every one of them comes into it.
+    auto* options = settings->get_component<OptionsPanel>();
+    ASSERT_TRUE(options);
+    options->OpenControls(true);
+    g.t->run_frame();
+    SceneObject* controls = find_ui(*g.t, "Canvas/Settings Panel/Controls");
+    check(controls, "controls");
+    auto* scroll = find_ui(*g.t, "Canvas/Settings Panel/Controls/Rows")->get_component<ScrollView>();
+    ASSERT_TRUE(scroll);
+    const Rect view = scroll->object().get_component<UiRect>()->screen_rect();
+    for (float to : {0.0f, 1.0f}) {
+      scroll->set_normalized_position({0.0f, to});
+      g.t->run_frame();
+      const char* end = to == 0.0f ? "Row Forward" : "Row Hints";
+      SceneObject* row = find_ui(*g.t, std::string("Canvas/Settings Panel/Controls/Rows/Content/") + end);
+      ASSERT_TRUE(row) << end;
+      EXPECT_TRUE(inside(row->get_component<UiRect>()->screen_rect(), view)) << end << " shows at " << at;
+      check(row, end, false);
+    }
+    scroll->set_normalized_position({0.0f, 0.0f});
+    options->OpenControls(false);
     settings->set_active(false);
   }
   ASSERT_EQ(g.host.press("Escape"), "");
@@ -278,7 +314,7 @@ TEST(Hud, OnPhonesAndTabletsNothingOverlapsAndEveryButtonTakesAFingertip) {
   // mouse, which takes the tall layout too.
   for (Size s : {Size{1170, 2532, true, 3.0f}, Size{2532, 1170, true, 3.0f}, Size{1536, 2048, true, 2.0f},
                  Size{360, 640, true, 1.0f}, Size{2048, 1536, true, 2.0f}, Size{600, 900}})
-    check_layout(g, s);
+    check_layout(g, s, true);
 }
 
 TEST(Hud, TooFarShowsOnlyInDigModeWhileTheViewMeetsGroundOutOfReach) {
