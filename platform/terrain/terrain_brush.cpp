@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 #include <cstring>
+#include <memory>
 #include <set>
 
 namespace dd {
@@ -73,13 +74,21 @@ struct ChangeBoxes {
   glm::ivec3 sign_lo{kChunkSize}, sign_hi{-1};
 };
 
+// The same changes voxel by voxel: per row (y + 32 z) the bits (x) of the voxels a mesh can see and
+// of the flipped ones. Only chunks with such a change get one; the neighbours' meshes are tested
+// against it voxel by voxel.
+struct ChangeRows {
+  uint32_t seen[kChunkSize * kChunkSize];
+  uint32_t flip[kChunkSize * kChunkSize];
+};
+
 // The voxels of one chunk inside [l0, l1] (chunk-local), a row of x at a time: the new values are
 // worked out for the whole row first (a loop the compiler can vectorise; brush and action are fixed
 // per instantiation), then compared with the old ones. A uniform chunk becomes mixed only when a
 // voxel really changes.
 template <BrushType kBrush, ActionType kAction>
 void edit_chunk(VoxelChunk& ch, glm::ivec3 c, glm::ivec3 l0, glm::ivec3 l1, const EditParams& e,
-                ChangeBoxes& out) {
+                ChangeBoxes& out, std::unique_ptr<ChangeRows>& rows) {
   // Voxels at the distance limit cannot change: a dig leaves saturated air as it is (its distance
   // only grows, and is already at the top) and an add leaves saturated ground. Such chunks and rows
   // are passed over.
@@ -136,6 +145,7 @@ void edit_chunk(VoxelChunk& ch, glm::ivec3 c, glm::ivec3 l0, glm::ivec3 l1, cons
         }
       }
       int first = -1, last = -1, seen_first = -1, seen_last = -1, flip_first = -1, flip_last = -1;
+      uint32_t seen_bits = 0, flip_bits = 0;
       for (int x = l0.x; x <= l1.x; ++x) {
         const bool distance = nd[x] != sd[x];
         const bool texture = kTextures && nt[x] != st[x];
@@ -147,10 +157,12 @@ void edit_chunk(VoxelChunk& ch, glm::ivec3 c, glm::ivec3 l0, glm::ivec3 l1, cons
         if (flip || (near && (distance || nd[x] < 0))) {
           if (seen_first < 0) seen_first = x;
           seen_last = x;
+          seen_bits |= uint32_t{1} << x;
         }
         if (flip) {
           if (flip_first < 0) flip_first = x;
           flip_last = x;
+          flip_bits |= uint32_t{1} << x;
         }
       }
       if (first < 0) continue;
@@ -158,6 +170,11 @@ void edit_chunk(VoxelChunk& ch, glm::ivec3 c, glm::ivec3 l0, glm::ivec3 l1, cons
       std::memcpy(ch.distances() + row + first, nd + first, static_cast<size_t>(last - first + 1));
       if (kTextures) ch.set_texture_row(row + first, last - first + 1, nt + first);
       out.any = true;
+      if (seen_bits) {
+        if (!rows) rows = std::make_unique<ChangeRows>();  // zeroed
+        rows->seen[y + kChunkSize * z] = seen_bits;
+        rows->flip[y + kChunkSize * z] = flip_bits;
+      }
       if (seen_first >= 0) {
         out.meshed_lo = glm::min(out.meshed_lo, glm::ivec3(seen_first, y, z));
         out.meshed_hi = glm::max(out.meshed_hi, glm::ivec3(seen_last, y, z));
@@ -188,17 +205,78 @@ void add_readers(const VoxelVolume& vol, glm::ivec3 c, glm::ivec3 lo, glm::ivec3
       }
 }
 
+// A chunk the edit changed, for working out whose meshes read the change.
+struct ChangedChunk {
+  glm::ivec3 c;
+  ChangeBoxes boxes;
+  std::unique_ptr<ChangeRows> rows;
+};
+
+// Whether voxel `v` (global) is a corner of one of chunk `n`'s cells (-1..31 per axis) whose corners
+// differ in sign: that mesh reads its distance and texture. Every voxel of [v - 1, v + 1] within the
+// chunk's samples shares such a cell with `v`.
+bool corner_of_surface_cell(const VoxelVolume& vol, glm::ivec3 n, glm::ivec3 v) {
+  const glm::ivec3 lo = glm::max(v - 1, n * kChunkSize - 1);
+  const glm::ivec3 hi = glm::min(v + 1, n * kChunkSize + kChunkSize);
+  const bool ground = vol.distance_at(v) < 0;
+  for (int z = lo.z; z <= hi.z; ++z)
+    for (int y = lo.y; y <= hi.y; ++y)
+      for (int x = lo.x; x <= hi.x; ++x)
+        if ((vol.distance_at({x, y, z}) < 0) != ground) return true;
+  return false;
+}
+
+// Whether one of chunk `n`'s occlusion rays crosses voxel `v` (global): they start at the air corners
+// of its surface cells and go up, and up at 45 degrees towards -x, +x, -z and +z, kAoMargin voxels.
+bool occlusion_ray_crosses(const VoxelVolume& vol, glm::ivec3 n, glm::ivec3 v) {
+  static constexpr glm::ivec3 kDirs[5] = {{0, 1, 0}, {1, 1, 0}, {-1, 1, 0}, {0, 1, 1}, {0, 1, -1}};
+  const glm::ivec3 lo = n * kChunkSize - 1, hi = n * kChunkSize + kChunkSize;
+  for (const glm::ivec3 d : kDirs)
+    for (int k = 1; k <= kAoMargin; ++k) {
+      const glm::ivec3 q = v - k * d;
+      if (glm::any(glm::lessThan(q, lo)) || glm::any(glm::greaterThan(q, hi))) continue;
+      if (vol.distance_at(q) >= 0 && corner_of_surface_cell(vol, n, q)) return true;
+    }
+  return false;
+}
+
+// Whether the mesh of chunk `n` (`ch` itself or a neighbour), none of whose samples flipped sign,
+// reads a change of `ch`: a changed voxel among its samples at a corner of one of its surface cells,
+// or a flip that one of its occlusion rays crosses. Its cells are then the same before and after the
+// edit, so this is exact.
+bool neighbour_reads(const VoxelVolume& vol, const ChangedChunk& ch, glm::ivec3 n) {
+  if (!ch.rows) return false;
+  const glm::ivec3 g0 = ch.c * kChunkSize;
+  const glm::ivec3 nlo = n * kChunkSize - 1 - g0, nhi = nlo + (kChunkSize + 1);  // its samples, local
+  // Calls `hit` for every set bit of `rows` inside [lo, hi] (chunk-local, clipped to the chunk).
+  auto any_bit = [&](const uint32_t* rows, glm::ivec3 lo, glm::ivec3 hi, auto hit) {
+    lo = glm::max(lo, glm::ivec3(0)), hi = glm::min(hi, glm::ivec3(kChunkSize - 1));
+    if (lo.x > hi.x || lo.y > hi.y || lo.z > hi.z) return false;
+    const uint32_t xs = static_cast<uint32_t>((uint64_t{1} << (hi.x + 1)) - (uint64_t{1} << lo.x));
+    for (int z = lo.z; z <= hi.z; ++z)
+      for (int y = lo.y; y <= hi.y; ++y)
+        for (uint32_t b = rows[y + kChunkSize * z] & xs; b; b &= b - 1)
+          if (hit(g0 + glm::ivec3(__builtin_ctz(b), y, z))) return true;
+    return false;
+  };
+  if (any_bit(ch.rows->seen, nlo, nhi, [&](glm::ivec3 v) { return corner_of_surface_cell(vol, n, v); }))
+    return true;
+  const glm::ivec3 reach(kAoMargin);
+  return any_bit(ch.rows->flip, glm::ivec3(nlo.x - kAoMargin, nlo.y + 1, nlo.z - kAoMargin), nhi + reach,
+                 [&](glm::ivec3 v) { return occlusion_ray_crosses(vol, n, v); });
+}
+
 template <BrushType kBrush>
 void edit_chunk_for(ActionType a, VoxelChunk& ch, glm::ivec3 c, glm::ivec3 l0, glm::ivec3 l1,
-                    const EditParams& e, ChangeBoxes& out) {
+                    const EditParams& e, ChangeBoxes& out, std::unique_ptr<ChangeRows>& rows) {
   switch (a) {
     case ActionType::Dig:
-      return edit_chunk<kBrush, ActionType::Dig>(ch, c, l0, l1, e, out);
+      return edit_chunk<kBrush, ActionType::Dig>(ch, c, l0, l1, e, out, rows);
     case ActionType::Add:
-      return edit_chunk<kBrush, ActionType::Add>(ch, c, l0, l1, e, out);
+      return edit_chunk<kBrush, ActionType::Add>(ch, c, l0, l1, e, out, rows);
     case ActionType::Paint:
     default:
-      return edit_chunk<kBrush, ActionType::Paint>(ch, c, l0, l1, e, out);
+      return edit_chunk<kBrush, ActionType::Paint>(ch, c, l0, l1, e, out, rows);
   }
 }
 
@@ -233,7 +311,7 @@ EditResult apply_modification(VoxelVolume& vol, const Modification& m) {
                rim > 0 ? rim : 1.0f,
                m.opacity_is_target ? (m.opacity >= 0.5f ? 0.0f : -1.0f) : -(1.0f - hardness) * m.size,
                static_cast<uint8_t>(texture)};
-  std::set<int> remesh;
+  std::vector<ChangedChunk> changed;
   const glm::ivec3 clo = lo / kChunkSize, chi = hi / kChunkSize;
   for (int cz = clo.z; cz <= chi.z; ++cz)
     for (int cy = clo.y; cy <= chi.y; ++cy)
@@ -243,29 +321,50 @@ EditResult apply_modification(VoxelVolume& vol, const Modification& m) {
         glm::ivec3 l0 = glm::max(lo - c * kChunkSize, glm::ivec3(0));
         glm::ivec3 l1 = glm::min(hi - c * kChunkSize, glm::ivec3(kChunkSize - 1));
         ChangeBoxes boxes;
+        std::unique_ptr<ChangeRows> rows;
         switch (m.brush) {
           case BrushType::Cube:
-            edit_chunk_for<BrushType::Cube>(m.action, ch, c, l0, l1, e, boxes);
+            edit_chunk_for<BrushType::Cube>(m.action, ch, c, l0, l1, e, boxes, rows);
             break;
           case BrushType::Stalagmite:
-            edit_chunk_for<BrushType::Stalagmite>(m.action, ch, c, l0, l1, e, boxes);
+            edit_chunk_for<BrushType::Stalagmite>(m.action, ch, c, l0, l1, e, boxes, rows);
             break;
           case BrushType::Sphere:
           default:
-            edit_chunk_for<BrushType::Sphere>(m.action, ch, c, l0, l1, e, boxes);
+            edit_chunk_for<BrushType::Sphere>(m.action, ch, c, l0, l1, e, boxes, rows);
             break;
         }
         if (!boxes.any) continue;
         if (l0 == glm::ivec3(0) && l1 == glm::ivec3(kChunkSize - 1)) ch.try_compact();
         vol.set_modified(c, true);
         res.changed.push_back(c);
-        // The chunks whose meshes read a changed voxel: this one and the neighbours whose padded
-        // samples hold it (one border voxel deep) or, for a flipped sign, whose occlusion reaches it
-        // (its rays look up and sideways: the chunk below and those beside read further into this one).
-        add_readers(vol, c, boxes.meshed_lo, boxes.meshed_hi, glm::ivec3(0), glm::ivec3(0), remesh);
-        add_readers(vol, c, boxes.sign_lo, boxes.sign_hi, glm::ivec3(kAoMargin),
-                    glm::ivec3(kAoMargin, 0, kAoMargin), remesh);
+        changed.push_back({c, boxes, std::move(rows)});
       }
+  // The chunks whose meshes read a changed voxel. First those whose samples (their own voxels and
+  // one border voxel deep of the neighbours') hold a flipped sign: their cells change.
+  std::set<int> remesh;
+  const glm::ivec3 vmax = vol.voxel_counts() - 1;
+  for (const ChangedChunk& ch : changed) {
+    add_readers(vol, ch.c, ch.boxes.sign_lo, ch.boxes.sign_hi, glm::ivec3(0), glm::ivec3(0), remesh);
+    // Past the volume's sides the rays read the boundary voxels again, off their own lines: flips
+    // there count for every neighbour the occlusion reaches.
+    const glm::ivec3 g0 = ch.c * kChunkSize;
+    if (ch.boxes.sign_hi.x >= 0 && (glm::any(glm::equal(g0 + ch.boxes.sign_lo, glm::ivec3(0))) ||
+                                    glm::any(glm::equal(g0 + ch.boxes.sign_hi, vmax))))
+      add_readers(vol, ch.c, ch.boxes.sign_lo, ch.boxes.sign_hi, glm::ivec3(kAoMargin),
+                  glm::ivec3(kAoMargin, 0, kAoMargin), remesh);
+  }
+  // Then the others that might see a change (the chunk itself and the neighbours whose samples hold
+  // a changed voxel, and those whose occlusion rays may reach a flip: the chunk below and those beside
+  // read further into this one), each tested voxel by voxel.
+  for (const ChangedChunk& ch : changed) {
+    std::set<int> maybe;
+    add_readers(vol, ch.c, ch.boxes.meshed_lo, ch.boxes.meshed_hi, glm::ivec3(0), glm::ivec3(0), maybe);
+    add_readers(vol, ch.c, ch.boxes.sign_lo, ch.boxes.sign_hi, glm::ivec3(kAoMargin),
+                glm::ivec3(kAoMargin, 0, kAoMargin), maybe);
+    for (int n : maybe)
+      if (!remesh.count(n) && neighbour_reads(vol, ch, vol.chunk_coord(n))) remesh.insert(n);
+  }
   for (int n : remesh) res.remesh.push_back(vol.chunk_coord(n));
   return res;
 }

@@ -5,6 +5,7 @@
 #include <cmath>
 #include <cstring>
 #include <map>
+#include <random>
 
 #include "platform/terrain/chunk_mesher.hpp"
 #include "platform/terrain/terrain_generator.hpp"
@@ -92,13 +93,35 @@ TEST(TerrainBrush, EditsRemeshEveryChunkWhoseMeshTheyChangeAndNoStaleBordersRema
       // 7.9 m there): it shades the chunks beside and below through their rays alone.
       {{9.0f, 8.9f, 12.0f}, {.action = ActionType::Add, .size = 0.3f}},
   };
-  for (const Edit& e : edits) {
+  std::vector<Edit> all(std::begin(edits), std::end(edits));
+  // And seeded random ones of every kind near the borders and corners, where the neighbours' meshes
+  // are tested voxel by voxel.
+  std::mt19937 rng(3);
+  auto near_border = [&rng](float border) {
+    return border + std::uniform_real_distribution<float>(-1.6f, 1.6f)(rng);
+  };
+  for (int i = 0; i < 60; ++i) {
+    Modification m;
+    m.brush = static_cast<BrushType>(i % 3);
+    m.action = static_cast<ActionType>((i / 3) % 3);
+    m.size = std::uniform_real_distribution<float>(0.2f, 1.0f)(rng);
+    m.opacity = std::uniform_real_distribution<float>(0.3f, 1.0f)(rng);
+    m.texture_index = i % 5;
+    m.stalagmite_height = 1.5f;
+    m.stalagmite_upside_down = i % 2;
+    all.push_back(
+        {{near_border(i % 2 ? 8.0f : 16.0f), near_border(8.0f), near_border(i % 4 < 2 ? 8.0f : 16.0f)}, m});
+  }
+  for (size_t i = 0; i < all.size(); ++i) {
+    const Edit& e = all[i];
     Modification m = e.m;
     m.point = e.point;
     SCOPED_TRACE("edit at " + std::to_string(m.point.x) + "," + std::to_string(m.point.y) + "," +
                  std::to_string(m.point.z));
     EditResult r = apply_modification(v, m);
-    EXPECT_FALSE(r.changed.empty());
+    if (i < std::size(edits)) {
+      EXPECT_FALSE(r.changed.empty());  // a random one may miss the ground
+    }
     for (glm::ivec3 c : r.remesh) {
       ChunkMeshData fresh{c, nullptr, nullptr};
       if (v.gather(c, samples)) fresh = mesher.mesh(samples, c, v.voxel_size(), 0);
