@@ -65,7 +65,7 @@ function(dd_web_native_process_tests)
   endif()
   message(STATUS "The process tests run ${_native} against the wasm game")
   foreach(s ${DD_WEB_PROCESS_SUITES})
-    add_test(NAME wasm_game.${s} COMMAND ${_native} --gtest_filter=${s}.* --gtest_brief=1)
+    add_test(NAME wasm_game.${s} COMMAND ${_native} --gtest_filter=${s}.*:*/${s}.* --gtest_brief=1)
     set_tests_properties(wasm_game.${s} PROPERTIES
       ENVIRONMENT "DIGDEEP_GAME_EXE=${DD_WEB_GAME_WRAPPER};DIGDEEP_GAME_UNDER_NODE=1" TIMEOUT 1200)
   endforeach()

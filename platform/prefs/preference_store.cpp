@@ -347,12 +347,21 @@ bool PreferenceStore::try_open() {
     std::string damage;
     int rc = sqlite3_open_v2(path_.c_str(), &db_,
                              SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    // Every check comes before the first write: the journal mode rewrites the file's header and the
+    // missing tables are created, and a damaged file must go aside exactly as it was (a folder written
+    // by the other build, WAL against a rollback journal, would otherwise change on the way). The
+    // header is read first: a file that is busy or cannot be read at all stops there, and only damage
+    // found past it sends it aside.
     std::vector<std::string> answer;
-    if (rc == SQLITE_OK)
-      rc = db_text_rows(db_, (std::string("PRAGMA journal_mode=") + journal.journal_mode).c_str(), answer);
-    if (rc == SQLITE_OK)
-      rc = db_exec(db_, (std::string("PRAGMA synchronous=") + journal.synchronous).c_str());
+    if (rc == SQLITE_OK) rc = db_text_rows(db_, "PRAGMA schema_version", answer);
     if (rc == SQLITE_OK) damage = database_damage(db_);
+    std::vector<std::pair<std::string, StoredRow>> rows;
+    if (rc == SQLITE_OK && damage.empty()) damage = read_rows(rows);
+    answer.clear();
+    if (rc == SQLITE_OK && damage.empty())
+      rc = db_text_rows(db_, (std::string("PRAGMA journal_mode=") + journal.journal_mode).c_str(), answer);
+    if (rc == SQLITE_OK && damage.empty())
+      rc = db_exec(db_, (std::string("PRAGMA synchronous=") + journal.synchronous).c_str());
     if (rc == SQLITE_OK && damage.empty()) rc = create_store_tables(db_);
     if (rc == SQLITE_OK && damage.empty()) {
       rc = sqlite3_prepare_v3(db_, "INSERT OR REPLACE INTO prefs(key, type, value) VALUES(?1, ?2, ?3)", -1,
@@ -368,8 +377,8 @@ bool PreferenceStore::try_open() {
       }
     }
     if (rc == SQLITE_OK && damage.empty()) {
-      damage = load_rows();
-      if (damage.empty()) return true;
+      for (const auto& [key, row] : rows) adopt_row(key, row, false);
+      return true;
     }
     if (damage.empty() && is_corruption(rc)) damage = sqlite_error(db_, rc);
     if (!damage.empty() && attempt == 0) {
@@ -412,11 +421,11 @@ void PreferenceStore::adopt_row(const std::string& key, const StoredRow& row, bo
   check_rules_for(*it);
 }
 
-std::string PreferenceStore::load_rows() {
+std::string PreferenceStore::read_rows(std::vector<std::pair<std::string, StoredRow>>& rows) {
+  if (!has_table(db_, "prefs")) return {};  // a new file: created once it is known to be sound
   sqlite3_stmt* st = nullptr;
   int rc = sqlite3_prepare_v2(db_, "SELECT key, type, value FROM prefs", -1, &st, nullptr);
   if (rc != SQLITE_OK) return sqlite_error(db_, rc);
-  std::vector<std::pair<std::string, StoredRow>> rows;
   std::string damage;
   std::set<std::string, std::less<>> seen;
   while ((rc = sqlite3_step(st)) == SQLITE_ROW) {
@@ -429,9 +438,7 @@ std::string PreferenceStore::load_rows() {
   }
   sqlite3_finalize(st);
   if (rc != SQLITE_DONE) return sqlite_error(db_, rc);
-  if (!damage.empty()) return damage;
-  for (const auto& [key, row] : rows) adopt_row(key, row, false);
-  return {};
+  return damage;
 }
 
 bool PreferenceStore::write_pending() {

@@ -115,7 +115,7 @@ class PreferenceStore {
   void set_value(std::string_view key, T value);
   void mark_dirty(Map::value_type& node);
   bool try_open();
-  std::string load_rows();
+  std::string read_rows(std::vector<std::pair<std::string, StoredRow>>& rows);
   void adopt_row(const std::string& key, const StoredRow& row, bool dirty);
   void check_rule(Map::value_type& node, const KeyRule& rule);
   void check_rules_for(Map::value_type& node);

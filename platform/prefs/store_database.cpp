@@ -60,6 +60,10 @@ std::string column_bytes(sqlite3_stmt* st, int col) {
   return p ? std::string(static_cast<const char*>(p), static_cast<size_t>(n)) : std::string();
 }
 
+bool has_table(sqlite3* db, const char* name) {
+  return !object_type(db, name).empty();
+}
+
 StoreJournal store_journal() {
 #ifdef __EMSCRIPTEN__
   return {"DELETE", "FULL"};

@@ -36,6 +36,8 @@ int db_text_rows(sqlite3* db, const char* sql, std::vector<std::string>& out);
 // Why an opened database cannot be trusted (empty when it can): a failed integrity check, a text
 // encoding other than UTF-8, or a table of ours that is not a table or lacks its columns.
 std::string database_damage(sqlite3* db);
+// Whether the database holds a table (or anything else) of that name.
+bool has_table(sqlite3* db, const char* name);
 // Creates the tables that are missing.
 int create_store_tables(sqlite3* db);
 

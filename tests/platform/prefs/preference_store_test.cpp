@@ -270,6 +270,8 @@ TEST(PreferenceStore, DamagedDatabasesAreMovedAsideKeepingWhatReads) {
     ASSERT_EQ(sqlite3_open(db.c_str(), &raw), SQLITE_OK);
     sql(raw, c.setup);
     sqlite3_close(raw);
+    // A rollback-journal file: the store's own journal mode must not be written into it on the way.
+    const auto bytes = read_file(db);
     LogCapture log;
     {
       PreferenceStore s(db);
@@ -283,7 +285,7 @@ TEST(PreferenceStore, DamagedDatabasesAreMovedAsideKeepingWhatReads) {
     EXPECT_EQ(log.warnings(),
               std::vector<std::string>{"prefs: prefs.sqlite3 is unreadable (" + std::string(c.why) +
                                        "); moved aside as prefs.sqlite3.corrupt, " + from});
-    EXPECT_TRUE(fs::exists(dir.path() / "prefs.sqlite3.corrupt"));
+    EXPECT_EQ(read_file(dir.path() / "prefs.sqlite3.corrupt"), bytes) << "kept aside as it was";
     LogCapture again;
     PreferenceStore s(db);
     EXPECT_EQ(s.get_int("Coins"), c.coins);
