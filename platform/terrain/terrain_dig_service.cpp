@@ -149,48 +149,56 @@ namespace {
 // Chunks to mesh after an edit. Whoever takes part (the editing thread, and for an immediate edit the
 // workers too) takes the next chunk until none is left. The editing thread never waits for a worker
 // that the system has put to sleep halfway through a chunk: once nothing is left to take it meshes the
-// unfinished chunks as well, and whichever copy finishes first is kept (the samples are read-only).
+// unfinished chunks as well, and whichever copy is finished first is kept (the samples are read-only).
+// Each side writes its copies into slots of its own and only then says so, so nobody ever waits for
+// a copy being handed over either.
 struct MeshWork {
-  enum : uint8_t { kFree, kTaken, kWriting, kDone };
+  // kTaken: a worker meshes it. kWorker / kEditor: done, the mesh is in that side's slot.
+  enum : uint8_t { kFree, kTaken, kWorker, kEditor };
   std::vector<glm::ivec3> chunks;
   std::vector<std::unique_ptr<PaddedSamples>> samples;
-  std::vector<ChunkMeshData> out;
+  std::vector<ChunkMeshData> by_worker, by_editor;
   std::unique_ptr<std::atomic<uint8_t>[]> state;
   float voxel_size = 0.25f;
   int material_type = 0;
   std::atomic<size_t> next{0};
 
   void prepare() {
-    out.resize(chunks.size());
+    by_worker.resize(chunks.size());
+    by_editor.resize(chunks.size());
     state = std::make_unique<std::atomic<uint8_t>[]>(chunks.size());
     for (size_t i = 0; i < chunks.size(); ++i) state[i].store(kFree, std::memory_order_relaxed);
   }
-  void mesh(size_t i) {
+  ChunkMeshData mesh(size_t i) const {
     thread_local ChunkMesher mesher;
-    ChunkMeshData m = mesher.mesh(*samples[i], chunks[i], voxel_size, material_type);
-    uint8_t taken = kTaken;
-    if (!state[i].compare_exchange_strong(taken, kWriting, std::memory_order_acq_rel)) return;  // beaten
-    out[i] = std::move(m);
-    state[i].store(kDone, std::memory_order_release);
+    return mesher.mesh(*samples[i], chunks[i], voxel_size, material_type);
   }
   void run() {
     for (size_t i; (i = next++) < chunks.size();) {
-      uint8_t free = kFree;  // the editing thread may have taken it already
-      if (state[i].compare_exchange_strong(free, kTaken, std::memory_order_acq_rel)) mesh(i);
+      uint8_t s = kFree;  // the editing thread may have taken it already
+      if (!state[i].compare_exchange_strong(s, kTaken, std::memory_order_acq_rel)) continue;
+      by_worker[i] = mesh(i);
+      s = kTaken;  // fails when the editing thread has finished its own copy meanwhile
+      state[i].compare_exchange_strong(s, kWorker, std::memory_order_acq_rel);
     }
   }
-  // The editing thread: its share, then every chunk a worker has not finished, then the (short) wait
-  // for copies being handed over.
-  void run_and_finish() {
+  // The editing thread: its share, then its own copy of every chunk not finished yet; returns the
+  // meshes in chunk order.
+  std::vector<ChunkMeshData> run_and_finish() {
     run();
-    for (size_t i = 0; i < chunks.size(); ++i)
-      if (state[i].load(std::memory_order_acquire) <= kTaken) {
-        uint8_t free = kFree;
-        state[i].compare_exchange_strong(free, kTaken, std::memory_order_acq_rel);
-        mesh(i);
+    for (size_t i = 0; i < chunks.size(); ++i) {
+      uint8_t s = state[i].load(std::memory_order_acquire);
+      if (s >= kWorker) continue;
+      by_editor[i] = mesh(i);
+      while (s < kWorker && !state[i].compare_exchange_weak(s, kEditor, std::memory_order_acq_rel)) {
       }
+    }
+    std::vector<ChunkMeshData> out;
+    out.reserve(chunks.size());
     for (size_t i = 0; i < chunks.size(); ++i)
-      while (state[i].load(std::memory_order_acquire) != kDone) std::this_thread::yield();
+      out.push_back(
+          std::move(state[i].load(std::memory_order_acquire) == kWorker ? by_worker[i] : by_editor[i]));
+    return out;
   }
 };
 }  // namespace
@@ -226,13 +234,15 @@ TerrainDigService::Batch TerrainDigService::edit_and_mesh(const Modification& m,
   core_->turn.notify_all();
   work->prepare();
   core_->last_meshed.store(work->chunks.size());
-  // An immediate edit spreads its chunks over the workers as well; they find nothing left to do if
-  // this thread got there first.
-  if (helpers)
+  // An immediate edit of many chunks spreads them over the workers as well; they find nothing left to
+  // do if this thread got there first. A small one does not: on a busy machine waking the workers
+  // costs this thread more than they give back (a 0.5 m dig's 99th percentile rose sixfold), and a
+  // few chunks are done about as soon on one thread.
+  constexpr size_t kHelpedChunks = 6;
+  if (helpers && work->chunks.size() >= kHelpedChunks)
     for (size_t k = 1; k < work->chunks.size() && static_cast<int>(k) <= core_->workers->thread_count(); ++k)
       core_->workers->queue_front([work] { work->run(); });
-  work->run_and_finish();
-  for (auto& o : work->out) b.meshes.push_back(std::move(o));
+  for (auto& o : work->run_and_finish()) b.meshes.push_back(std::move(o));
   return b;
 }
 
