@@ -51,7 +51,10 @@ EnergyHud build_energy_hud(dd::SceneObject* ui, ShowelParticle* shovel) {
                  {{0.5f, 0.3f}, {0, 0}, {900, 40}}, 28.0f);
   h.info->color = {1.0f, 0.5f, 0.4f, 1.0f};
   h.info->object().set_active(false);
-  place_for(h.info, UiForm::Tall, {{0.5f, 0.3f}, {0, 0}, {440, 70}});
+  // On a compact screen under the energy and bag on the left, clear of the find's name in the middle;
+  // on a tall one between them and the crosshair.
+  place_for(h.info, UiForm::Compact, {{0.0f, 0.0f}, {24, 220}, {350, 90}});
+  place_for(h.info, UiForm::Tall, {{0.5f, 0.0f}, {0, kTallTop + 262}, {440, 64}});
   dd::Button* refill = button(
       ui, "RefillBtn", "+ ENERGY 10c", {{0.0f, 0.0f}, {100, 100}, {160, 40}},
       [s] {
@@ -138,11 +141,13 @@ DetectorHud build_detector_hud(dd::SceneObject* ui, ItemDetect* detect) {
   place_for(grab, UiForm::Tall, {{0.5f, 0.62f}, {0, 0}, {220, 64}});
   grab->object().set_active(false);
   h.grab_button = &grab->object();
-  h.inform = label(ui, "Inform", ItemDetect::kBagFullText, {{0.5f, 0.74f}, {0, 0}, {900, 40}}, 26.0f);
+  // The full bag's message stays until the finds are sold: under the grab button, on two lines clear
+  // of the buttons on the right; on a compact screen under the empty-energy message on the left.
+  h.inform = label(ui, "Inform", ItemDetect::kBagFullText, {{0.5f, 0.74f}, {0, 12}, {500, 64}}, 26.0f);
   h.inform->color = {1.0f, 0.5f, 0.4f, 1.0f};
   h.inform->object().set_active(false);
-  place_for(h.inform, UiForm::Compact, {{0.5f, 0.9f}, {0, 0}, {900, 40}});
-  place_for(h.inform, UiForm::Tall, {{0.5f, 0.3f}, {0, 0}, {440, 70}});
+  place_for(h.inform, UiForm::Compact, {{0.0f, 0.0f}, {24, 316}, {350, 90}});
+  place_for(h.inform, UiForm::Tall, {{0.5f, 0.62f}, {0, 66}, {440, 60}});
   detect->GrabButton = h.grab_button;
   detect->Name_Display = h.name;
   detect->Inform = h.inform;
@@ -166,7 +171,10 @@ void build_dig_feedback(dd::SceneObject* ui, const Player& p, dd::Image* crossha
   got->bold = true;
   got->color = {1.0f, 0.9f, 0.45f, 1.0f};
   got->object().set_active(false);
-  place_for(got, UiForm::Tall, {{0.5f, 0.45f}, {0, 0}, {440, 40}});
+  // Top middle on a compact screen, between the energy and the coins; where the find's name shows on a
+  // tall one, since the find is gone.
+  place_for(got, UiForm::Compact, {{0.5f, 0.0f}, {0, 120}, {240, 40}});
+  place_for(got, UiForm::Tall, {{0.5f, 0.55f}, {0, 0}, {440, 40}});
   p.detect->Collected = got->object().add_component<dd::Toast>();
 }
 

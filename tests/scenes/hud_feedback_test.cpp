@@ -213,16 +213,33 @@ void check_layout(Game& g, Size s, bool with_settings = false) {
   };
   EXPECT_GE(banners(), 2) << "the top and bottom banners are part of what must not be covered";
   check(canvas, "arrival");
-  // Over a find in dig mode: its name, the grab button and the dig-mode badge show as well.
-  std::vector<SceneObject*> shown;
-  for (const char* name : {"Canvas/GrabButton", "Canvas/ItemName", "Canvas/DigOn"}) {
-    shown.push_back(find_ui(*g.t, name));
-    ASSERT_TRUE(shown.back()) << name;
-    shown.back()->set_active(true);
+  // What shows while the player digs, with the dig-mode badge: over a find its name and the grab
+  // button; after a grab the toast; the hint that the ground is out of reach; and the bag-full and
+  // empty-energy messages, which stay while the player goes on, together as they come.
+  struct Feedback {
+    const char* what;
+    std::vector<const char*> shown;
+  };
+  const Feedback feedback[] = {
+      {"over a find in dig mode", {"Canvas/GrabButton", "Canvas/ItemName", "Canvas/DigOn"}},
+      {"the grab that fills the bag", {"Canvas/Collected", "Canvas/Inform", "Canvas/DigOn"}},
+      {"over a find with the bag full and no energy",
+       {"Canvas/GrabButton", "Canvas/ItemName", "Canvas/DigOn", "Canvas/Inform", "Canvas/EnergyInfo"}},
+      {"a grab with no energy", {"Canvas/Collected", "Canvas/EnergyInfo", "Canvas/DigOn"}},
+      {"ground out of reach with the bag full", {"Canvas/TooFar", "Canvas/Inform", "Canvas/DigOn"}},
+  };
+  for (const Feedback& f : feedback) {
+    std::vector<SceneObject*> shown;
+    for (const char* name : f.shown) {
+      shown.push_back(find_ui(*g.t, name));
+      ASSERT_TRUE(shown.back()) << name;
+      shown.back()->set_active(true);
+      if (auto* l = shown.back()->get_component<Label>(); l && l->text.empty())
+        l->text = std::string(name) == "Canvas/Collected" ? "+1 Rusty Coin" : "Rusty Coin";
+    }
+    check(canvas, f.what);
+    for (SceneObject* o : shown) o->set_active(false);
   }
-  shown[1]->get_component<Label>()->text = "Rusty Coin";
-  check(canvas, "over a find in dig mode");
-  for (SceneObject* o : shown) o->set_active(false);
 
   ASSERT_EQ(g.host.press("Escape"), "");
   g.t->run_for(0.5);
