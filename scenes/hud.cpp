@@ -35,9 +35,11 @@ constexpr float kTallBottom = -92.0f;  // above the bottom banner
 EnergyHud build_energy_hud(dd::SceneObject* ui, ShowelParticle* shovel) {
   dd::Ref<ShowelParticle> s(shovel);
   EnergyHud h;
+  // The headings stand over the sky as often as over the ground: outlined.
   place_for(
       label(ui, "Energy Label", "ENERGY", {{0.0f, 0.0f}, {90, 26}, {160, 30}}, 22.0f, dd::TextAlign::Left),
-      UiForm::Tall, {{0.0f, 0.0f}, {12, kTallTop + 68}, {160, 30}});
+      UiForm::Tall, {{0.0f, 0.0f}, {12, kTallTop + 68}, {160, 30}})
+      ->outline = true;
   h.energy = slider(ui, ui_name(kEnergy), {{0.0f, 0.0f}, {180, 58}, {320, 26}}, 0.0f, 100.0f, 100.0f);
   place_for(h.energy, UiForm::Tall, {{0.0f, 0.0f}, {12, kTallTop + 100}, {320, 26}});
   h.energy->interactable = false;
@@ -45,11 +47,12 @@ EnergyHud build_energy_hud(dd::SceneObject* ui, ShowelParticle* shovel) {
   h.energy->fill_color = {0.95f, 0.75f, 0.15f, 1.0f};
   h.text = label(ui, ui_name(kEnergyTxt), "100 / 100", {{0.0f, 0.0f}, {180, 58}, {320, 26}}, 20.0f);
   place_for(h.text, UiForm::Tall, {{0.0f, 0.0f}, {12, kTallTop + 100}, {320, 26}});
-  h.text->color = {0.16f, 0.1f, 0.02f, 1.0f};  // dark on the yellow fill, which white is not readable on
-  h.text->bold = true;
+  // Light with a dark outline: readable on the yellow fill and on the empty bar alike.
+  h.text->outline = true;
   h.info = label(ui, "EnergyInfo", "Out of energy! Refill at the pump or press R (10 coins).",
                  {{0.5f, 0.3f}, {0, 0}, {900, 40}}, 28.0f);
   h.info->color = {1.0f, 0.5f, 0.4f, 1.0f};
+  h.info->outline = true;  // over the 3D view
   h.info->object().set_active(false);
   // On a compact screen under the energy and bag on the left, clear of the find's name in the middle;
   // on a tall one between them and the crosshair.
@@ -79,6 +82,7 @@ BagHud build_bag_hud(dd::SceneObject* ui, ItemDetect* detect) {
   BagHud h;
   dd::Label* heading =
       label(ui, "Bag Label", "BAG", {{0.0f, 0.0f}, {90, 140}, {160, 30}}, 22.0f, dd::TextAlign::Left);
+  heading->outline = true;
   place_for(heading, UiForm::Compact, {{0.0f, 0.0f}, {90, 158}, {160, 30}});
   place_for(heading, UiForm::Tall, {{0.0f, 0.0f}, {12, kTallTop + 202}, {160, 30}});
   h.bar = slider(ui, "BagBar", {{0.0f, 0.0f}, {180, 170}, {320, 22}}, 0.0f, 5.0f, 0.0f);
@@ -88,6 +92,7 @@ BagHud build_bag_hud(dd::SceneObject* ui, ItemDetect* detect) {
   h.bar->show_handle = false;
   h.bar->fill_color = {0.45f, 0.8f, 0.4f, 1.0f};
   h.info = label(ui, ui_name(kBagInfo), "0 / 5", {{0.0f, 0.0f}, {180, 170}, {320, 22}}, 18.0f);
+  h.info->outline = true;
   place_for(h.info, UiForm::Compact, {{0.0f, 0.0f}, {180, 190}, {320, 22}});
   place_for(h.info, UiForm::Tall, {{0.0f, 0.0f}, {12, kTallTop + 234}, {320, 22}});
   detect->BagBar = h.bar;
@@ -145,6 +150,7 @@ DetectorHud build_detector_hud(dd::SceneObject* ui, ItemDetect* detect) {
   // of the buttons on the right; on a compact screen under the empty-energy message on the left.
   h.inform = label(ui, "Inform", ItemDetect::kBagFullText, {{0.5f, 0.74f}, {0, 12}, {500, 64}}, 26.0f);
   h.inform->color = {1.0f, 0.5f, 0.4f, 1.0f};
+  h.inform->outline = true;
   h.inform->object().set_active(false);
   place_for(h.inform, UiForm::Compact, {{0.0f, 0.0f}, {24, 316}, {350, 90}});
   place_for(h.inform, UiForm::Tall, {{0.5f, 0.62f}, {0, 66}, {440, 60}});
@@ -162,13 +168,13 @@ void build_dig_feedback(dd::SceneObject* ui, const Player& p, dd::Image* crossha
   f->crosshair = crosshair;
   f->groundLayers = dd::layer_bit(dd::layer::Terrain);
   dd::Label* far = label(ui, "TooFar", DigFeedback::kTooFarText, {{0.5f, 0.5f}, {0, 34}, {200, 30}}, 22.0f);
-  far->bold = true;
+  far->outline = true;
   far->color = {1.0f, 0.85f, 0.5f, 1.0f};
   far->object().set_active(false);
   f->tooFar = &far->object();
   // "+1 Rusty Coin" for a moment after every grab, above the detector's name.
   dd::Label* got = label(ui, "Collected", "", {{0.5f, 0.38f}, {0, 0}, {600, 40}}, 30.0f);
-  got->bold = true;
+  got->outline = true;
   got->color = {1.0f, 0.9f, 0.45f, 1.0f};
   got->object().set_active(false);
   // Top middle on a compact screen, between the energy and the coins; where the find's name shows on a

@@ -91,9 +91,14 @@ void UiDrawing::node(const UiNode& n, const PointerHit& hover, const PointerHit&
     int w = static_cast<int>(std::lround(n.rect.w)), h = static_cast<int>(std::lround(n.rect.h));
     if (w > 0 && h > 0) painter_.image(preview(*view, w, h), n.rect);
   }
-  if (auto* label = o.get_component<Label>(); label && label->is_active_and_enabled())
-    painter_.text(label->text, n.rect, label->font_size * n.scale, label->alignment, label->color,
-                  label->bold, label->wrap);
+  if (auto* label = o.get_component<Label>(); label && label->is_active_and_enabled()) {
+    if (label->outline)
+      painter_.outlined_text(label->text, n.rect, label->font_size * n.scale, label->alignment, label->color,
+                             label->wrap);
+    else
+      painter_.text(label->text, n.rect, label->font_size * n.scale, label->alignment, label->color,
+                    label->bold, label->wrap);
+  }
   if (auto* fx = o.get_component<ParticleEffect>(); fx && fx->is_active_and_enabled()) particles(*fx, n);
   if (n.clip) painter_.pop_clip();
 }

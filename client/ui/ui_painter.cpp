@@ -116,12 +116,12 @@ void UiPainter::text(std::string_view text, const Rect& box, float size_px, Text
 }
 
 void UiPainter::outlined_text(std::string_view t, const Rect& box, float size_px, TextAlign align,
-                              const glm::vec4& color) {
+                              const glm::vec4& color, bool wrap) {
   float o = std::max(1.0f, size_px / 16.0f);
   glm::vec4 shadow(0.0f, 0.0f, 0.0f, 0.8f * color.w);
   for (glm::vec2 d : {glm::vec2(-o, 0), glm::vec2(o, 0), glm::vec2(0, -o), glm::vec2(0, o)})
-    text(t, {box.x + d.x, box.y + d.y, box.w, box.h}, size_px, align, shadow, true, false);
-  text(t, box, size_px, align, color, true, false);
+    text(t, {box.x + d.x, box.y + d.y, box.w, box.h}, size_px, align, shadow, true, wrap);
+  text(t, box, size_px, align, color, true, wrap);
 }
 
 void UiPainter::rect(const Rect& px, const glm::vec4& color, float rounding_px) {

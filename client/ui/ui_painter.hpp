@@ -35,9 +35,9 @@ class UiPainter {
   // Text of `size_px` pixels placed in `box` by `align`; wrapped to the box width when `wrap`.
   void text(std::string_view text, const Rect& box, float size_px, TextAlign align, const glm::vec4& color,
             bool bold = false, bool wrap = true);
-  // The same with a dark outline, for text over the 3D scene.
+  // The same in bold with a dark outline, for text over the 3D scene.
   void outlined_text(std::string_view text, const Rect& box, float size_px, TextAlign align,
-                     const glm::vec4& color);
+                     const glm::vec4& color, bool wrap = false);
 
   void rect(const Rect& px, const glm::vec4& color, float rounding_px = 0.0f);
   void frame(const Rect& px, const glm::vec4& color, float thickness_px, float rounding_px = 0.0f);

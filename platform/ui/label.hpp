@@ -18,6 +18,9 @@ class Label final : public UiElement {
   TextAlign alignment = TextAlign::Centre;
   bool bold = false;
   bool wrap = true;
+  // Bold with a dark outline, readable over a background that changes under it (a bar's fill, the 3D
+  // view).
+  bool outline = false;
 
   int describe_priority() const override { return 10; }
   void describe(UiInfo& out) const override;
