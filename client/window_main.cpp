@@ -385,7 +385,8 @@ struct WindowRun {
       stats = FrameStats();
       scene_frames = 0;
     }
-    if (++scene_frames > kWarmUpFrames) stats.add(dt * 1000.0, renderer->draws(), renderer->triangles());
+    if (++scene_frames > kWarmUpFrames)
+      stats.add(dt * 1000.0, renderer->draws(), renderer->triangles(), process_cpu_ms());
     if (o.frames && frames >= *o.frames) running = false;
     if (engine.quit_requested()) running = false;
     return running;

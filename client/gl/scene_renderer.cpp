@@ -116,10 +116,13 @@ SceneRenderer::SceneRenderer() {
   glGenBuffers(1, &dynamic_vbo_);
   if (ok_) {
     make_ground_textures();
-    lit_.use();
-    lit_.set("u_ground_tex", 0);
-    lit_.set("u_shadow_map", 1);
+    for (ShaderProgram* p : {&lit_, &terrain_}) {
+      use(*p);
+      p->set("u_ground_tex", 0);
+      p->set("u_shadow_map", 1);
+    }
     glUseProgram(0);
+    bound_ = nullptr;
   }
 }
 
@@ -133,7 +136,9 @@ void SceneRenderer::make_ground_textures() {
     glTexSubImage3D(GL_TEXTURE_2D_ARRAY, 0, 0, 0, g, n, n, 1, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
   }
   glGenerateMipmap(GL_TEXTURE_2D_ARRAY);
-  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_LINEAR);
+  // The nearest of the mip levels rather than a blend of two: half the texels a lookup reads, and the
+  // noisy grounds hide the step between levels.
+  glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MIN_FILTER, GL_LINEAR_MIPMAP_NEAREST);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_S, GL_REPEAT);
   glTexParameteri(GL_TEXTURE_2D_ARRAY, GL_TEXTURE_WRAP_T, GL_REPEAT);
@@ -160,6 +165,8 @@ SceneRenderer::~SceneRenderer() {
 
 bool SceneRenderer::build_programs() {
   return lit_.build({glsl::kLitVertex}, {glsl::kSkyCommon, glsl::kLitFragment}, &error_) &&
+         terrain_.build({glsl::kTerrainDefine, glsl::kLitVertex},
+                        {glsl::kTerrainDefine, glsl::kSkyCommon, glsl::kLitFragment}, &error_) &&
          sky_.build({glsl::kSkyVertex}, {glsl::kSkyCommon, glsl::kSkyFragment}, &error_) &&
          depth_.build({glsl::kDepthVertex}, {glsl::kDepthFragment}, &error_) &&
          outline_.build({glsl::kOutlineVertex}, {glsl::kOutlineFragment}, &error_) &&
@@ -258,7 +265,6 @@ void SceneRenderer::set_lighting(ShaderProgram& p, const ViewSetup& v) {
   p.set("u_ground", kGroundAmbient);
   p.set("u_fog_density", v.fog_density);
   p.set("u_tex_scale", kGroundTexelsPerMetre);
-  p.set("u_metal", 0.0f);
   const bool shadows = v.shadows && shadow_.valid;
   p.set("u_shadow_taps", shadows ? (quality_ == GraphicsQuality::High ? 4 : 1) : 0);
   p.set("u_light_vp", shadow_.light_vp);
@@ -285,27 +291,30 @@ void SceneRenderer::set_layers(const std::vector<TerrainLayer>* layers) {
     tex[l] = static_cast<int>(
         ground_for_layer(layers && l < static_cast<int>(layers->size()) ? (*layers)[l].name : fallback, l));
   }
-  lit_.set("u_layers", n);
-  lit_.set_array("u_layer_tex", tex, 16);
+  terrain_.set("u_layers", n);
+  terrain_.set_array("u_layer_tex", tex, 16);
 }
 
 void SceneRenderer::draw_lit(const Item& it) {
   const Material& m = *it.material;
   Kind k = kind_of(m);
-  int mode = k == Kind::Unlit || k == Kind::Particle ? 1 : k == Kind::Terrain ? 2 : 0;
-  lit_.set("u_model", it.model);
-  lit_.set("u_normal_mat", glm::transpose(glm::inverse(glm::mat3(it.model))));
-  lit_.set("u_mode", mode);
-  lit_.set("u_color", m.get_color("_Color"));
-  lit_.set("u_gloss", m.get_float("_Glossiness", 0.2f));
-  lit_.set("u_metal", m.get_float("_Metallic", 0.0f));
-  if (mode == 2) {
+  const bool terrain = k == Kind::Terrain;
+  ShaderProgram& p = terrain ? terrain_ : lit_;
+  use(p);
+  p.set("u_model", it.model);
+  p.set("u_normal_mat", glm::transpose(glm::inverse(glm::mat3(it.model))));
+  p.set("u_color", m.get_color("_Color"));
+  p.set("u_gloss", m.get_float("_Glossiness", 0.2f));
+  if (terrain) {
     const TerrainChunk* chunk = it.object->get_component<TerrainChunk>();
     const HeightTerrain* ht = chunk ? chunk->terrain() : nullptr;
-    lit_.set("u_weight_src", weight_sources(chunk ? chunk->material_type() : 0));
+    p.set("u_weight_src", weight_sources(chunk ? chunk->material_type() : 0));
     set_layers(ht ? &ht->layers() : nullptr);
+  } else {
+    p.set("u_mode", k == Kind::Unlit || k == Kind::Particle ? 1 : 0);
+    p.set("u_metal", m.get_float("_Metallic", 0.0f));
   }
-  draw_elements(it, lit_);
+  draw_elements(it, p);
 }
 
 void SceneRenderer::draw_elements(const Item& it, ShaderProgram& program) {
@@ -387,9 +396,11 @@ void SceneRenderer::draw_lists(Lists& lists, const ViewSetup& v, bool cull) {
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glEnable(GL_CULL_FACE);
-  lit_.use();
-  set_lighting(lit_, v);
-  lit_.set("u_weight_src", glm::ivec4(-1));
+  for (ShaderProgram* p : {&lit_, &terrain_}) {
+    use(*p);
+    set_lighting(*p, v);
+  }
+  terrain_.set("u_weight_src", glm::ivec4(-1));
   layers_set_ = false;
   for (size_t i : order) {
     const Item& it = lists.opaque[i];
@@ -399,14 +410,14 @@ void SceneRenderer::draw_lists(Lists& lists, const ViewSetup& v, bool cull) {
     // The height terrain round the dig site after the near things it mostly lies behind; then the
     // terrain chunks' boxes are tested against the finished depth for the next frame.
     draw_height_terrains(v);
-    lit_.use();
+    use(lit_);
     query_occlusion(lists.opaque, v, frustum);
   }
   // The sky after everything opaque: the depth test leaves it only the pixels nothing covered.
   if (v.sky) draw_sky(v);
 
   if (!lists.transparent.empty()) {
-    lit_.use();
+    use(lit_);
     glEnable(GL_BLEND);
     glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
     glDepthMask(GL_FALSE);
@@ -481,7 +492,7 @@ void SceneRenderer::query_occlusion(const std::vector<Item>& items, const ViewSe
     glBindBuffer(GL_ELEMENT_ARRAY_BUFFER, box_ebo_);
     glBufferData(GL_ELEMENT_ARRAY_BUFFER, sizeof(faces), faces, GL_STATIC_DRAW);
   }
-  depth_.use();
+  use(depth_);
   depth_.set("u_light_vp", v.proj * v.view);
   depth_.set("u_instanced", 0);
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
@@ -509,11 +520,11 @@ void SceneRenderer::query_occlusion(const std::vector<Item>& items, const ViewSe
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
   glEnable(GL_CULL_FACE);
-  lit_.use();
+  use(lit_);
 }
 
 void SceneRenderer::draw_sky(const ViewSetup& v) {
-  sky_.use();
+  use(sky_);
   sky_.set("u_sun_dir", glm::normalize(kSunDir));
   sky_.set("u_sun_color", kSunColor);
   sky_.set("u_sky_zenith", kSkyZenith);
@@ -619,7 +630,7 @@ void SceneRenderer::update_shadow_map(const ViewSetup& v, const glm::vec3& forwa
   glDisable(GL_CULL_FACE);  // terrain surfaces are one-sided
   glEnable(GL_POLYGON_OFFSET_FILL);
   glPolygonOffset(1.5f, 3.0f);
-  depth_.use();
+  use(depth_);
   depth_.set("u_light_vp", light_vp);
   for (const Item* it : casters) {
     depth_.set("u_model", it->model);
@@ -632,7 +643,7 @@ void SceneRenderer::update_shadow_map(const ViewSetup& v, const glm::vec3& forwa
 
 void SceneRenderer::draw_outline_pass(std::vector<Item>& items, const ViewSetup& v, bool mask) {
   if (items.empty()) return;
-  outline_.use();
+  use(outline_);
   outline_.set("u_view", v.view);
   outline_.set("u_proj", v.proj);
   glDepthMask(GL_FALSE);
@@ -672,8 +683,8 @@ void SceneRenderer::draw_outline_pass(std::vector<Item>& items, const ViewSetup&
 
 void SceneRenderer::draw_height_terrains(const ViewSetup& v) {
   if (height_terrains_.empty()) return;
-  lit_.use();
-  set_lighting(lit_, v);
+  use(terrain_);
+  set_lighting(terrain_, v);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
@@ -696,13 +707,12 @@ void SceneRenderer::draw_height_terrains(const ViewSetup& v) {
     if (!g || g->submeshes.empty()) continue;
     glm::mat4 model = glm::translate(glm::mat4(1.0f), origin);
     if (!frustum.intersects(g->bounds_min, g->bounds_max, model)) continue;
-    lit_.set("u_model", model);
-    lit_.set("u_normal_mat", glm::mat3(1.0f));
-    lit_.set("u_mode", 2);
-    lit_.set("u_instanced", 0);
-    lit_.set("u_color", glm::vec4(1.0f));
-    lit_.set("u_gloss", 0.05f);
-    lit_.set("u_weight_src", weight_sources(0));
+    terrain_.set("u_model", model);
+    terrain_.set("u_normal_mat", glm::mat3(1.0f));
+    terrain_.set("u_instanced", 0);
+    terrain_.set("u_color", glm::vec4(1.0f));
+    terrain_.set("u_gloss", 0.05f);
+    terrain_.set("u_weight_src", weight_sources(0));
     layers_set_ = false;
     set_layers(&h->layers());
     glBindVertexArray(g->vao);
@@ -765,7 +775,7 @@ void SceneRenderer::draw_particles(const ViewSetup& v) {
   if (scratch_.empty()) return;
   // centre, corner, size, colour
   GLsizei n = upload_dynamic({3, 2, 1, 4});
-  particle_.use();
+  use(particle_);
   particle_.set("u_view", v.view);
   particle_.set("u_proj", v.proj);
   particle_.set("u_view_to_world", glm::transpose(glm::mat3(v.view)));
@@ -796,7 +806,7 @@ void SceneRenderer::draw_debug_lines(Engine& engine, const ViewSetup& v) {
     scratch_.insert(scratch_.end(), {l.to.x, l.to.y, l.to.z, l.color.x, l.color.y, l.color.z, l.color.w});
   }
   GLsizei n = upload_dynamic({3, 4});  // position, colour
-  line_.use();
+  use(line_);
   line_.set("u_view_proj", v.proj * v.view);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
@@ -807,6 +817,7 @@ void SceneRenderer::draw_debug_lines(Engine& engine, const ViewSetup& v) {
 
 void SceneRenderer::draw(Engine& engine, int width, int height) {
   ++frame_;
+  bound_ = nullptr;  // whatever drew since (the UI) binds its own programs
   draws_ = triangles_ = 0;
   glViewport(0, 0, width, height);
   glDisable(GL_SCISSOR_TEST);
@@ -872,6 +883,7 @@ void SceneRenderer::draw(Engine& engine, int width, int height) {
 
 unsigned SceneRenderer::preview_texture(const View3D& view, int w, int h) {
   if (!ok_ || w <= 0 || h <= 0) return 0;
+  bound_ = nullptr;
   w = std::min(w, 2048);
   h = std::min(h, 2048);
   Preview& p = previews_[&view];
@@ -963,6 +975,7 @@ unsigned SceneRenderer::preview_texture(const View3D& view, int w, int h) {
     }
   }
   glBindVertexArray(0);
+  bound_ = nullptr;
   glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(prev_fbo));
   glViewport(prev_viewport[0], prev_viewport[1], prev_viewport[2], prev_viewport[3]);
   if (scissor) glEnable(GL_SCISSOR_TEST);

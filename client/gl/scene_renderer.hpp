@@ -151,7 +151,15 @@ class SceneRenderer {
 
   bool ok_ = false;
   std::string error_;
-  ShaderProgram lit_, sky_, depth_, outline_, particle_, line_;
+  // Binds the program unless it is the one bound last.
+  void use(ShaderProgram& p) {
+    if (bound_ != &p) p.use();
+    bound_ = &p;
+  }
+
+  // lit_ draws objects (standard and unlit), terrain_ the terrain chunks and the height terrain.
+  ShaderProgram lit_, terrain_, sky_, depth_, outline_, particle_, line_;
+  ShaderProgram* bound_ = nullptr;  // the program last bound by use()
   GLuint ground_tex_ = 0;
   Shadow shadow_;
   GraphicsQuality quality_ = kDefaultGraphicsQuality;

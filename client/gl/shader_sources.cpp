@@ -32,15 +32,21 @@ vec3 sky_color(vec3 d) {
 }
 )";
 
+// Put before the lit program's sources, it builds the terrain's variant: textured by layer weights,
+// with no metal. Each variant carries only the varyings and lookups it uses, since a software
+// rasteriser sets up every varying of every triangle and runs both sides of every branch.
+const char* const kTerrainDefine = "#define TERRAIN 1\n";
+
 const char* const kLitVertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 1) in vec3 a_normal;
-layout(location = 2) in vec4 a_uv0;
+#ifdef TERRAIN
 layout(location = 3) in vec4 a_uv1;
 layout(location = 4) in vec4 a_uv2;
 layout(location = 5) in vec4 a_uv3;
 layout(location = 6) in vec4 a_uv4;
 layout(location = 7) in vec4 a_tangent;
+#endif
 layout(location = 8) in vec4 a_color;
 layout(location = 9) in float a_ao;  // ambient occlusion: 1 open, 0 shut in
 layout(location = 10) in vec4 a_inst0;  // an instanced draw's placement, by columns
@@ -52,21 +58,19 @@ uniform mat4 u_model;
 uniform mat4 u_view;
 uniform mat4 u_proj;
 uniform mat3 u_normal_mat;
-uniform ivec4 u_weight_src;  // per weight set: uv channel 1-4, 0 the tangent, -1 none
 uniform mat4 u_light_vp;     // world to the shadow map's clip space
 uniform float u_shadow_offset;  // metres along the normal that a receiver is looked up from
 out vec3 v_world;
 out vec3 v_normal;
 out vec4 v_color;
+out vec4 v_light;
+out float v_ao;
+#ifdef TERRAIN
+uniform ivec4 u_weight_src;  // per weight set: uv channel 1-4, 0 the tangent, -1 none
 out vec4 v_w0;
 out vec4 v_w1;
 out vec4 v_w2;
 out vec4 v_w3;
-out vec4 v_light;
-out float v_ao;
-// The outline mask compares its depth against this pass's with "less or equal": both compute the
-// position by the same steps so the depths match exactly.
-invariant gl_Position;
 vec4 pick(int s) {
   if (s == 1) return a_uv1;
   if (s == 2) return a_uv2;
@@ -75,6 +79,10 @@ vec4 pick(int s) {
   if (s == 0) return a_tangent;
   return vec4(0.0);
 }
+#endif
+// The outline mask compares its depth against this pass's with "less or equal": both compute the
+// position by the same steps so the depths match exactly.
+invariant gl_Position;
 void main() {
   vec4 local = vec4(a_pos, 1.0);
   vec3 normal = a_normal;
@@ -91,10 +99,12 @@ void main() {
   v_normal = u_normal_mat * normal;
   v_color = a_color;
   v_ao = a_ao;
+#ifdef TERRAIN
   v_w0 = pick(u_weight_src.x);
   v_w1 = pick(u_weight_src.y);
   v_w2 = pick(u_weight_src.z);
   v_w3 = pick(u_weight_src.w);
+#endif
   vec3 n = dot(v_normal, v_normal) > 1e-12 ? normalize(v_normal) : vec3(0.0, 1.0, 0.0);
   // Looked up a little off the surface, so it does not shadow itself in stripes.
   v_light = u_light_vp * vec4(w.xyz + n * u_shadow_offset, 1.0);
@@ -106,27 +116,27 @@ const char* const kLitFragment = R"(
 in vec3 v_world;
 in vec3 v_normal;
 in vec4 v_color;
-in vec4 v_w0;
-in vec4 v_w1;
-in vec4 v_w2;
-in vec4 v_w3;
 in vec4 v_light;
 in float v_ao;
-uniform int u_mode;  // 0 standard, 1 unlit, 2 terrain
 uniform vec4 u_color;
 uniform float u_gloss;
-uniform float u_metal;  // 0 dielectric ... 1 metal: tinted, stronger highlights
 uniform vec3 u_eye;
 uniform vec3 u_ground;
 uniform float u_fog_density;
-uniform int u_layers;
-uniform int u_layer_tex[16];  // the texture array layer of each terrain layer
-uniform float u_tex_scale;    // texture repeats per metre
-uniform sampler2DArray u_ground_tex;
 uniform sampler2DShadow u_shadow_map;
 uniform int u_shadow_taps;  // 0 no shadows, 1 one filtered tap, 4 a soft 4-tap kernel
 uniform float u_shadow_texel;
 out vec4 frag;
+
+#ifdef TERRAIN
+in vec4 v_w0;
+in vec4 v_w1;
+in vec4 v_w2;
+in vec4 v_w3;
+uniform int u_layers;
+uniform int u_layer_tex[16];  // the texture array layer of each terrain layer
+uniform float u_tex_scale;    // texture repeats per metre
+uniform sampler2DArray u_ground_tex;
 
 float hash(vec3 p) {
   p = fract(p * 0.3183099 + vec3(0.1, 0.2, 0.3));
@@ -146,15 +156,22 @@ float weight(int l) {
   int k = l - (l / 4) * 4;
   return k == 0 ? s.x : k == 1 ? s.y : k == 2 ? s.z : s.w;
 }
-// A texture layer projected along the three axes and blended by the normal, so walls and slopes
-// show it unstretched.
-vec3 triplanar(int layer, vec3 blend) {
-  vec3 p = v_world * u_tex_scale;
-  float l = float(layer);
-  vec3 c = texture(u_ground_tex, vec3(p.xz, l)).rgb * blend.y;
-  if (blend.x > 0.02) c += texture(u_ground_tex, vec3(p.zy, l)).rgb * blend.x;
-  if (blend.z > 0.02) c += texture(u_ground_tex, vec3(p.xy, l)).rgb * blend.z;
-  return c;
+// A texture layer projected along the two axes the normal leans to most, blended by it, so walls and
+// slopes show it unstretched. The weakest axis adds little once the blend is sharpened, and leaving
+// it out saves a lookup per layer; its share is taken off the other two, so the pair in use can
+// change without a seam. The derivatives come from the position, since the coordinates each lookup
+// takes switch between axes from pixel to pixel.
+vec3 biplanar(float layer, vec3 blend, vec3 p, vec3 dx, vec3 dy) {
+  bool drop_x = blend.x <= blend.y && blend.x <= blend.z;
+  bool drop_z = !drop_x && blend.z <= blend.y;
+  vec3 w = blend - min(blend.x, min(blend.y, blend.z));
+  // First the x or the y projection, then the z or the y one.
+  vec2 uv1 = drop_x ? p.xz : p.zy, dx1 = drop_x ? dx.xz : dx.zy, dy1 = drop_x ? dy.xz : dy.zy;
+  vec2 uv2 = drop_z ? p.xz : p.xy, dx2 = drop_z ? dx.xz : dx.xy, dy2 = drop_z ? dy.xz : dy.xy;
+  float w1 = drop_x ? w.y : w.x, w2 = drop_z ? w.y : w.z;
+  vec3 c = textureGrad(u_ground_tex, vec3(uv1, layer), dx1, dy1).rgb * w1 +
+           textureGrad(u_ground_tex, vec3(uv2, layer), dx2, dy2).rgb * w2;
+  return c / max(w1 + w2, 1e-4);
 }
 vec3 terrain_albedo(vec3 n) {
   // The two strongest layers only: a software rasteriser pays for every lookup of every pixel.
@@ -171,12 +188,18 @@ vec3 terrain_albedo(vec3 n) {
   }
   vec3 blend = pow(abs(n), vec3(4.0));
   blend /= max(blend.x + blend.y + blend.z, 1e-4);
-  vec3 albedo = triplanar(u_layer_tex[first], blend);
+  vec3 p = v_world * u_tex_scale;
+  vec3 dx = dFdx(p), dy = dFdy(p);
+  vec3 albedo = biplanar(float(u_layer_tex[first]), blend, p, dx, dy);
   float share = w2 > 0.0 ? w2 / max(w1 + w2, 1e-4) : 0.0;
-  if (share > 0.03) albedo = mix(albedo, triplanar(u_layer_tex[second], blend), share);
+  albedo = mix(albedo, biplanar(float(u_layer_tex[second]), blend, p, dx, dy), share);
   // A broad variation over metres breaks up the repeat.
   return albedo * (0.86 + 0.28 * noise(v_world * 0.23));
 }
+#else
+uniform int u_mode;     // 0 standard, 1 unlit
+uniform float u_metal;  // 0 dielectric ... 1 metal: tinted, stronger highlights
+#endif
 float sun_visibility() {
   if (u_shadow_taps == 0) return 1.0;
   vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
@@ -197,24 +220,32 @@ void main() {
   vec4 base = u_color * v_color;
   vec3 n = normalize(v_normal);
   if (!gl_FrontFacing) n = -n;
-  if (u_mode == 2) base.rgb *= terrain_albedo(n);
+#ifdef TERRAIN
+  base.rgb *= terrain_albedo(n);
+  const float metal = 0.0;
+  const bool lit = true;
+#else
+  float metal = u_metal;
+  bool lit = u_mode != 1;
+#endif
   vec3 color = base.rgb;
   vec3 to_eye = u_eye - v_world;
   float dist = length(to_eye);
   vec3 view = to_eye / max(dist, 1e-4);
-  if (u_mode != 1) {
+  if (lit) {
     float ndl = max(dot(n, u_sun_dir), 0.0);
     float sun = ndl > 0.0 ? sun_visibility() * ndl : 0.0;
     float up = n.y * 0.5 + 0.5;
     // Occlusion shades the light from the sky; the sun's share is left to the sun's own angle.
     vec3 ambient = mix(u_ground, mix(u_sky_horizon, u_sky_zenith, 0.5) * 0.75, up) * clamp(v_ao, 0.0, 1.0);
     float shine = pow(max(dot(n, normalize(u_sun_dir + view)), 0.0), 8.0 + 88.0 * u_gloss);
-    vec3 shine_tint = mix(vec3(1.0), base.rgb * 1.6, u_metal);
-    float highlight = shine * (u_gloss * 0.5 + u_metal * 1.2);
+    vec3 shine_tint = mix(vec3(1.0), base.rgb * 1.6, metal);
+    float highlight = shine * (u_gloss * 0.5 + metal * 1.2);
+    color = base.rgb * (ambient * (1.0 - 0.5 * metal) + u_sun_color * sun) + u_sun_color * shine_tint * highlight * sun;
+#ifndef TERRAIN
     // Metals also mirror a little of the sky above them.
-    vec3 reflect_sky = u_metal * 0.35 * base.rgb * sky_color(reflect(-view, n));
-    color = base.rgb * (ambient * (1.0 - 0.5 * u_metal) + u_sun_color * sun) + u_sun_color * shine_tint * highlight * sun +
-            reflect_sky;
+    color += metal * 0.35 * base.rgb * sky_color(reflect(-view, n));
+#endif
   }
   // Haze: the sky behind a thing swallows it with distance.
   float fog = 1.0 - exp(-u_fog_density * dist - pow(u_fog_density * 2.4 * dist, 2.0));

@@ -225,6 +225,11 @@ TEST(FrameStats, MedianAndNinetyNinthPercentile) {
   EXPECT_EQ(s.quantile(0.5), 50.0);
   EXPECT_EQ(s.quantile(0.99), 99.0);
   EXPECT_EQ(s.summary(), "client: 100 frames, median 50.00 ms, p99 99.00 ms, draws 10, triangles 1000");
+  // The CPU clock's span over the frames after the first, averaged.
+  FrameStats c;
+  for (double cpu : {100.0, 130.0, 150.0, 190.0}) c.add(10, 1, 1, cpu);
+  EXPECT_EQ(c.summary(),
+            "client: 4 frames, median 10.00 ms, p99 10.00 ms, draws 1, triangles 1, CPU 30.0 ms a frame");
 }
 
 }  // namespace

@@ -31,9 +31,13 @@ TEST(ShaderDialects, EveryProgramCompilesAsDesktopAndWebGlsl) {
   ASSERT_EQ(std::system("command -v glslangValidator >/dev/null 2>&1"), 0)
       << "glslangValidator is missing (scripts/setup installs glslang-tools)";
   const Program programs[] = {
-      {"lit", {kLitVertex}, {kSkyCommon, kLitFragment}},    {"sky", {kSkyVertex}, {kSkyCommon, kSkyFragment}},
-      {"depth", {kDepthVertex}, {kDepthFragment}},          {"outline", {kOutlineVertex}, {kOutlineFragment}},
-      {"particle", {kParticleVertex}, {kParticleFragment}}, {"line", {kLineVertex}, {kLineFragment}},
+      {"lit", {kLitVertex}, {kSkyCommon, kLitFragment}},
+      {"terrain", {kTerrainDefine, kLitVertex}, {kTerrainDefine, kSkyCommon, kLitFragment}},
+      {"sky", {kSkyVertex}, {kSkyCommon, kSkyFragment}},
+      {"depth", {kDepthVertex}, {kDepthFragment}},
+      {"outline", {kOutlineVertex}, {kOutlineFragment}},
+      {"particle", {kParticleVertex}, {kParticleFragment}},
+      {"line", {kLineVertex}, {kLineFragment}},
   };
   TempDir d;
   for (const char* version : {"#version 330 core", "#version 300 es"}) {
