@@ -60,7 +60,9 @@ class Component : public Lifetime {
   virtual void on_enable() {}
   virtual void on_disable() {}
   virtual void on_start() {}
-  virtual void on_frame() {}
+  // Only components that replace it are called every frame: the first call of this one takes the
+  // component off the engine's frame list.
+  virtual void on_frame() { no_frame_hook_ = true; }
   virtual void on_destroy() {}
   virtual void on_quit() {}
 
@@ -75,8 +77,10 @@ class Component : public Lifetime {
   bool start_queued_ = false;
   bool destroying_ = false;
   bool in_batch_ = false;  // created inside a build batch; hooks run when the batch ends
+  bool no_frame_hook_ = false;
   // Where the engine's lists hold this component, so that destroying it costs no search.
-  size_t slot_ = 0;        // in the frame list
+  size_t slot_ = 0;        // in the list of all components
+  size_t frame_slot_ = 0;  // in the frame list, until it turns out to have no on_frame
   size_t start_slot_ = 0;  // in the pending-start list, while start_queued_
 };
 

@@ -90,6 +90,8 @@ void Engine::set_foreground(bool fg) {
 void Engine::register_component(Component* c) {
   c->slot_ = components_.size();
   components_.push_back(c);
+  c->frame_slot_ = frame_list_.size();
+  frame_list_.push_back(c);
   if (batch_depth_ > 0) {
     c->in_batch_ = true;
     batch_.push_back(c);
@@ -174,20 +176,31 @@ void Engine::compact() {
       components_[n++] = c;
     }
   components_.resize(n);
+  n = 0;
+  for (Component* c : frame_list_)
+    if (c) {
+      c->frame_slot_ = n;
+      frame_list_[n++] = c;
+    }
+  frame_list_.resize(n);
   std::erase(pending_start_, nullptr);
   renumber_starts();
   compact_components_ = false;
 }
 
 void Engine::run_frames_of_components() {
-  size_t n = components_.size();
+  size_t n = frame_list_.size();
   for (size_t i = 0; i < n; ++i) {
-    Component* c = components_[i];
+    Component* c = frame_list_[i];
     if (!c || !c->started_ || !c->enabled_ || c->destroying_ || !c->object_->active_in_hierarchy()) continue;
     try {
       c->on_frame();
     } catch (const std::exception& e) {
       Log::warning(std::string("engine: exception in on_frame: ") + e.what());
+    }
+    if (frame_list_[i] == c && c->no_frame_hook_) {
+      frame_list_[i] = nullptr;
+      compact_components_ = true;
     }
   }
 }
@@ -219,6 +232,8 @@ void Engine::destroy_component_now(Component* c) {
   c->mark_dead();
   // The component knows its places in the lists: no search, so destroying N costs N.
   if (c->slot_ < components_.size() && components_[c->slot_] == c) components_[c->slot_] = nullptr;
+  if (c->frame_slot_ < frame_list_.size() && frame_list_[c->frame_slot_] == c)
+    frame_list_[c->frame_slot_] = nullptr;
   if (c->start_queued_ && c->start_slot_ < pending_start_.size() && pending_start_[c->start_slot_] == c)
     pending_start_[c->start_slot_] = nullptr;
   if (c->in_batch_) std::erase(batch_, c);

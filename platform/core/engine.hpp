@@ -15,7 +15,6 @@
 #include <memory>
 #include <mutex>
 #include <string>
-#include <typeindex>
 #include <utility>
 #include <vector>
 
@@ -119,15 +118,16 @@ class Engine {
   // Services: one object per type, owned by the engine, destroyed in reverse order of creation.
   template <class T>
   T* service() const {
+    // Looked up many times a frame: the key is an address, compared without reading type names.
     for (auto& s : services_)
-      if (s.type == std::type_index(typeid(T))) return static_cast<T*>(s.ptr.get());
+      if (s.key == &service_key<T>) return static_cast<T*>(s.ptr.get());
     return nullptr;
   }
   template <class T, class... A>
   T& emplace_service(A&&... args) {
     auto p = std::make_shared<T>(std::forward<A>(args)...);
     T& ref = *p;
-    services_.push_back({std::type_index(typeid(T)), std::shared_ptr<void>(p)});
+    services_.push_back({&service_key<T>, std::shared_ptr<void>(p)});
     return ref;
   }
 
@@ -179,6 +179,7 @@ class Engine {
   SceneManager scenes_;
 
   std::vector<Component*> components_;  // creation order; nulls are compacted after destruction
+  std::vector<Component*> frame_list_;  // the same order, less those found to have no on_frame
   std::vector<Component*> pending_start_;
   std::vector<Component*> batch_;
   int batch_depth_ = 0;
@@ -197,8 +198,11 @@ class Engine {
   std::mutex post_mutex_;
   std::vector<std::function<void()>> posted_;
 
+  // One object per service type, so its address names the type.
+  template <class T>
+  static inline const char service_key = 0;
   struct ServiceSlot {
-    std::type_index type;
+    const void* key;
     std::shared_ptr<void> ptr;
   };
   std::vector<ServiceSlot> services_;

@@ -162,6 +162,41 @@ TEST(Engine, DestroyIsDeferredAndRefTurnsFalse) {
   EXPECT_EQ(t->active_scene()->find("o"), nullptr);
 }
 
+// Components without an on_frame of their own leave the frame list after their first frame; the
+// rest keep their order through that, through destruction on either side, and through late additions.
+TEST(Engine, FramesRunInCreationOrderWhileSilentComponentsDropOut) {
+  struct Silent : Component {
+    void on_start() override {
+      if (g_record) g_record->push_back("silent.start");
+    }
+  };
+  RecordGuard r;
+  test::TestEngine t;
+  SceneObject* o = nullptr;
+  t.load("S", [&](Scene& s) {
+    o = s.create("o");
+    o->add_component<Silent>();
+    o->add_component<Recorder>("a");
+    o->add_component<Silent>();
+    s.create("b")->add_component<Recorder>("b");
+  });
+  t->run_frames(2);
+  r.v.clear();
+  t->run_frame();
+  EXPECT_EQ(r.v, (std::vector<std::string>{"a.frame", "b.frame"}));
+  o->get_component<Silent>()->destroy();
+  t->active_scene()->create("c")->add_component<Recorder>("c");
+  t->run_frame();
+  r.v.clear();
+  t->run_frame();
+  EXPECT_EQ(r.v, (std::vector<std::string>{"a.frame", "b.frame", "c.frame"}));
+  o->get_component<Recorder>()->destroy();
+  t->run_frame();
+  r.v.clear();
+  t->run_frame();
+  EXPECT_EQ(r.v, (std::vector<std::string>{"b.frame", "c.frame"}));
+}
+
 TEST(Engine, SceneReplaceDestroysOldKeepsPersistent) {
   RecordGuard r;
   test::TestEngine t;

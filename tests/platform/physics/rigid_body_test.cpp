@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
+
 #include "platform/physics/collider.hpp"
 #include "platform/physics/heightfield_collider.hpp"
 #include "tests/platform/physics/physics_fixture.hpp"
@@ -78,6 +81,21 @@ TEST(RigidBody, DiggingAwayTheGroundWakesTheBodyOnIt) {
   s.scene->find("Ground")->get_component<MeshCollider>()->set_grid(holed.grid(0.5f));
   s.run(1.5);
   EXPECT_LT(s.y(), -2.0f);
+}
+
+// The pit's floor lies below everything the ground held before: its new bounds must reach the
+// broadphase, or the crate would fall through the floor it sees.
+TEST(RigidBody, LandsOnTheFloorOfAPitDugBelowTheOldGround) {
+  Drop s(false);
+  s.run(4.0);
+  ASSERT_NEAR(s.y(), 0.25f, 0.03f);
+  Soup pit;
+  pit.ground(0.0f, {-5, -5}, {5, 5}, 0.5f,
+             [](glm::vec3 c) { return std::max(std::abs(c.x), std::abs(c.z)) > 2.0f; });
+  pit.ground(-3.0f, {-2, -2}, {2, 2}, 0.5f);
+  s.scene->find("Ground")->get_component<MeshCollider>()->set_grid(pit.grid(0.5f));
+  s.run(3.0);
+  EXPECT_NEAR(s.y(), -2.75f, 0.03f);
 }
 
 TEST(RigidBody, LandsOnAHeightfield) {
