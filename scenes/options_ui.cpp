@@ -33,8 +33,10 @@ struct ControlColumns {
   float row_w, row_h, action_x, action_w, key_x, key_w, pad_x, pad_w;
 };
 constexpr ControlColumns kWideColumns{700, 34, 40, 220, 270, 180, 480, 160};
-constexpr ControlColumns kCompactColumns{640, 60, 10, 190, 210, 200, 420, 200};
-constexpr ControlColumns kTallColumns{470, 60, 6, 170, 182, 140, 328, 136};
+constexpr ControlColumns kCompactColumns{628, 60, 8, 186, 204, 200, 414, 200};
+constexpr ControlColumns kTallColumns{460, 60, 4, 166, 176, 136, 318, 136};
+// The rows' view is wider by a gutter for its scroll bar.
+constexpr float kGutter = 12.0f;
 
 Place in_row(const ControlColumns& c, float x, float w) {
   return {{0.0f, 0.5f}, {x, 0}, {w, c.row_h}};
@@ -54,13 +56,14 @@ void controls_page(dd::SceneObject* panel, OptionsPanel* o) {
   // Where the rows' viewport sits on each form; the column headings stand over its key and pad columns.
   // The viewport's left edge, from the centre (from the right edge on a compact screen). A wide screen's
   // list stands a little right of the middle, clear of the medium banner.
-  constexpr float kWideLeft = -310.0f, kCompactLeft = -650.0f, kTallLeft = -235.0f;
+  constexpr float kWideLeft = -310.0f, kCompactLeft = -650.0f, kTallLeft = -236.0f;
   const float wide_rows = static_cast<float>(dd::kBindableActions.size()) * (kWideColumns.row_h + 2.0f);
-  dd::SceneObject* rows =
-      rect(page, "Rows",
-           {{0.5f, 0.0f}, {kWideLeft + kWideColumns.row_w * 0.5f, 145}, {kWideColumns.row_w, wide_rows}});
-  place_for(rows, dd::UiForm::Compact, {{1.0f, 0.5f}, {-10, 22}, {kCompactColumns.row_w, 256}});
-  place_for(rows, dd::UiForm::Tall, {{0.5f, 0.0f}, {0, 180}, {kTallColumns.row_w, 248}});
+  dd::SceneObject* rows = rect(page, "Rows",
+                               {{0.5f, 0.0f},
+                                {kWideLeft + (kWideColumns.row_w + kGutter) * 0.5f, 145},
+                                {kWideColumns.row_w + kGutter, wide_rows}});
+  place_for(rows, dd::UiForm::Compact, {{1.0f, 0.5f}, {-10, 22}, {kCompactColumns.row_w + kGutter, 256}});
+  place_for(rows, dd::UiForm::Tall, {{0.5f, 0.0f}, {0, 180}, {kTallColumns.row_w + kGutter, 248}});
   rows->add_component<dd::Image>()->color = glm::vec4(0.0f, 0.0f, 0.0f, 0.25f);
   auto* scroll = rows->add_component<dd::ScrollView>();
   dd::SceneObject* content = rect(rows, "Content", {{0, 0}, {0, 0}, {kWideColumns.row_w, 0}});

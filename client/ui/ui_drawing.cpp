@@ -12,6 +12,7 @@
 #include "platform/indicator/indicator_marker.hpp"
 #include "platform/ui/button.hpp"
 #include "platform/ui/label.hpp"
+#include "platform/ui/scroll_view.hpp"
 #include "platform/ui/slider.hpp"
 #include "platform/ui/view_3d.hpp"
 
@@ -87,6 +88,7 @@ void UiDrawing::node(const UiNode& n, const PointerHit& hover, const PointerHit&
   else if (hovered)
     painter_.rect(n.rect, {1.0f, 1.0f, 1.0f, 0.12f}, 6.0f * n.scale);
   if (auto* s = o.get_component<Slider>(); s && s->is_active_and_enabled()) slider(*s, n);
+  if (auto* sv = o.get_component<ScrollView>(); sv && sv->is_active_and_enabled()) scroll_bar(*sv, n);
   if (auto* view = o.get_component<View3D>(); view && view->is_active_and_enabled() && preview) {
     int w = static_cast<int>(std::lround(n.rect.w)), h = static_cast<int>(std::lround(n.rect.h));
     if (w > 0 && h > 0) painter_.image(preview(*view, w, h), n.rect);
@@ -111,6 +113,20 @@ void UiDrawing::particles(const ParticleEffect& fx, const UiNode& n) {
     const float size = p.size * k;
     painter_.sprite(fx.sprite, {c.x - size * 0.5f, c.y - size * 0.5f, size, size}, p.color);
   }
+}
+
+void UiDrawing::scroll_bar(const ScrollView& view, const UiNode& n) {
+  // A list longer than its view shows how much more there is and where the view stands in it, in a
+  // thin bar along its right edge (a list leaves a gutter there for it).
+  const float over = view.overhang().y * n.scale;
+  if (!view.vertical || over < 0.5f || n.rect.h <= 0.0f) return;
+  const Rect& r = n.rect;
+  const float w = 6.0f * n.scale, inset = 2.0f * n.scale;
+  const Rect track{r.x + r.w - w - inset, r.y + inset, w, r.h - 2.0f * inset};
+  const float thumb = std::max(track.h * r.h / (r.h + over), 3.0f * w);
+  const float at = (track.h - thumb) * std::clamp(view.normalized_position().y, 0.0f, 1.0f);
+  painter_.rect(track, {1.0f, 1.0f, 1.0f, 0.12f}, w * 0.5f);
+  painter_.rect({track.x, track.y + at, w, thumb}, {1.0f, 0.97f, 0.9f, 0.7f}, w * 0.5f);
 }
 
 void UiDrawing::slider(const Slider& slider, const UiNode& n) {

@@ -1,8 +1,8 @@
 #pragma once
 // UiDrawing: one frame's drawing of the window's UI through a UiPainter: the off-screen indicators,
-// each canvas node (image, slider, 3D preview, label; a button tinted while hovered or held), the
-// banners, the full-screen ad with its countdown and close button, the consent form, and the reward
-// message. Made afresh each frame for that frame's screen size; main thread only, between
+// each canvas node (image, slider, a list's scroll bar, 3D preview, label; a button tinted while hovered or
+// held), the banners, the full-screen ad with its countdown and close button, the consent form, and the
+// reward message. Made afresh each frame for that frame's screen size; main thread only, between
 // ImGui::NewFrame and ImGui::Render.
 #include <string>
 
@@ -17,6 +17,7 @@ struct AdOverlay;
 class Engine;
 class LocalAdNetwork;
 class ParticleEffect;
+class ScrollView;
 class Slider;
 }  // namespace dd
 
@@ -37,6 +38,7 @@ class UiDrawing {
 
  private:
   void slider(const Slider& slider, const UiNode& n);
+  void scroll_bar(const ScrollView& view, const UiNode& n);
   // A particle effect under a canvas: around the rect's centre, its emitter's position at (0, 0), y up.
   void particles(const ParticleEffect& fx, const UiNode& n);
   void consent_form(const AdOverlay& ov, const OverlayLayout& l, const PointerHit& hover);
