@@ -36,6 +36,31 @@ struct Line {
   const char* end;
   float width;
 };
+
+// `text` at `size` ImGui points broken into lines: at its newlines and, when `wrap`, where a word would
+// run past `wrap_width`.
+std::vector<Line> break_lines(ImFont* font, float size, std::string_view text, bool wrap, float wrap_width) {
+  const float scale = size / font->FontSize;
+  std::vector<Line> lines;
+  const char* p = text.data();
+  const char* end = text.data() + text.size();
+  while (p <= end) {
+    const char* nl = std::find(p, end, '\n');
+    const char* s = p;
+    do {
+      const char* eol = wrap ? font->CalcWordWrapPositionA(scale, s, nl, wrap_width) : nl;
+      if (eol <= s && s < nl) eol = s + 1;  // a single glyph wider than the box still takes a line
+      const char* e = eol;
+      while (e > s && blank(e[-1])) --e;
+      lines.push_back({s, e, font->CalcTextSizeA(size, FLT_MAX, 0.0f, s, e).x});
+      s = eol;
+      while (s < nl && blank(*s)) ++s;
+    } while (s < nl);
+    if (nl == end) break;
+    p = nl + 1;
+  }
+  return lines;
+}
 }  // namespace
 
 void UiPainter::load_fonts() {
@@ -82,26 +107,7 @@ void UiPainter::text(std::string_view text, const Rect& box, float size_px, Text
   if (text.empty() || size_px <= 0.5f || color.w <= 0.0f) return;
   ImFont* font = pick(size_px, bold);
   float size = size_px * k_;  // ImGui points
-  float scale = size / font->FontSize;
-  float wrap_width = wrap ? std::max(1.0f, box.w * k_) : FLT_MAX;
-  std::vector<Line> lines;
-  const char* p = text.data();
-  const char* end = text.data() + text.size();
-  while (p <= end) {
-    const char* nl = std::find(p, end, '\n');
-    const char* s = p;
-    do {
-      const char* eol = wrap ? font->CalcWordWrapPositionA(scale, s, nl, wrap_width) : nl;
-      if (eol <= s && s < nl) eol = s + 1;  // a single glyph wider than the box still takes a line
-      const char* e = eol;
-      while (e > s && blank(e[-1])) --e;
-      lines.push_back({s, e, font->CalcTextSizeA(size, FLT_MAX, 0.0f, s, e).x});
-      s = eol;
-      while (s < nl && blank(*s)) ++s;
-    } while (s < nl);
-    if (nl == end) break;
-    p = nl + 1;
-  }
+  const std::vector<Line> lines = break_lines(font, size, text, wrap, std::max(1.0f, box.w * k_));
   int a = static_cast<int>(align);
   int col = a % 3, row = a / 3;  // 0 left/top, 1 centre, 2 right/bottom
   float x0 = box.x * k_, y0 = box.y * k_, w = box.w * k_, h = box.h * k_;
@@ -113,6 +119,18 @@ void UiPainter::text(std::string_view text, const Rect& box, float size_px, Text
     if (l.end > l.begin) list_->AddText(font, size, ImVec2(std::round(x), std::round(y)), c, l.begin, l.end);
     y += size;
   }
+}
+
+UiPainter::TextExtent UiPainter::measure(std::string_view text, float width_px, float size_px, bool bold,
+                                         bool wrap) const {
+  TextExtent out;
+  if (text.empty() || size_px <= 0.5f) return out;
+  const float size = size_px * k_;
+  for (const Line& l : break_lines(pick(size_px, bold), size, text, wrap, std::max(1.0f, width_px * k_))) {
+    ++out.lines;
+    out.widest_px = std::max(out.widest_px, l.width / k_);
+  }
+  return out;
 }
 
 void UiPainter::outlined_text(std::string_view t, const Rect& box, float size_px, TextAlign align,

@@ -35,6 +35,12 @@ class UiPainter {
   // Text of `size_px` pixels placed in `box` by `align`; wrapped to the box width when `wrap`.
   void text(std::string_view text, const Rect& box, float size_px, TextAlign align, const glm::vec4& color,
             bool bold = false, bool wrap = true);
+  // How `text` of `size_px` pixels lays out in a box `width_px` wide: its lines and the widest.
+  struct TextExtent {
+    int lines = 0;
+    float widest_px = 0.0f;
+  };
+  TextExtent measure(std::string_view text, float width_px, float size_px, bool bold, bool wrap = true) const;
   // The same in bold with a dark outline, for text over the 3D scene.
   void outlined_text(std::string_view text, const Rect& box, float size_px, TextAlign align,
                      const glm::vec4& color, bool wrap = false);

@@ -2,6 +2,7 @@
 // people play at, and the shovel says why it stopped.
 #ifdef DD_HAVE_CLIENT
 #include <gtest/gtest.h>
+#include <imgui.h>
 
 #include <string>
 #include <vector>
@@ -9,6 +10,7 @@
 #include "app/game_host.hpp"
 #include "app/runner.hpp"
 #include "client/ui/ui_geometry.hpp"
+#include "client/ui/ui_painter.hpp"
 #include "digging/dig_feedback.hpp"
 #include "digging/showel_particle.hpp"
 #include "frontend/ambience.hpp"
@@ -168,6 +170,33 @@ bool under(const SceneObject* o, const SceneObject* parent) {
   return false;
 }
 
+// The window's own fonts, to lay texts out as it draws them.
+struct Fonts {
+  ImGuiContext* context = ImGui::CreateContext();
+  client::UiPainter painter;
+  Fonts() {
+    painter.load_fonts();
+    ImGui::GetIO().Fonts->Build();
+  }
+  ~Fonts() { ImGui::DestroyContext(context); }
+};
+
+// Every shown text under `parent` that runs out of its box: wider than it, or wrapped onto more lines
+// than its height holds.
+std::vector<std::string> spilt_texts(Engine& e, SceneObject* parent, const client::UiPainter& painter) {
+  std::vector<std::string> out;
+  for (const client::UiNode& n : client::collect_ui(e)) {
+    auto* l = n.object->get_component<Label>();
+    if (!l || l->text.empty() || !l->is_active_and_enabled() || !under(n.object, parent)) continue;
+    const float size = l->font_size * n.scale;
+    const auto fit = painter.measure(l->text, n.rect.w, size, l->bold || l->outline, l->wrap);
+    if (fit.widest_px > n.rect.w + 1.0f || static_cast<float>(fit.lines) * size > n.rect.h + 0.15f * size)
+      out.push_back(n.object->name + " \"" + l->text + "\" " + std::to_string(fit.lines) + " lines in " +
+                    std::to_string(int(n.rect.w)) + "x" + std::to_string(int(n.rect.h)));
+  }
+  return out;
+}
+
 // What of the HUD canvas is drawn after the open `panel` and over one of its `areas`: it would stand on
 // the panel's contents.
 std::vector<std::string> drawn_over(Engine& e, SceneObject* canvas, SceneObject* panel,
@@ -186,8 +215,10 @@ std::vector<std::string> drawn_over(Engine& e, SceneObject* canvas, SceneObject*
 }
 
 // The arrival view, the pause and settings panels and the sell-and-shop panel at one screen size: no two
-// elements overlap (banners included), and with touch every button takes a fingertip.
+// elements overlap (banners included), every text fits its box, and with touch every button takes a
+// fingertip.
 void check_layout(Game& g, Size s, bool with_settings = false) {
+  static Fonts fonts;
   Screen& screen = Screen::of(*g.t);
   screen.width = s.w;
   screen.height = s.h;
@@ -210,6 +241,7 @@ void check_layout(Game& g, Size s, bool with_settings = false) {
     if (s.touch && whole) {
       EXPECT_EQ(small_buttons(*g.t, parent), std::vector<std::string>{}) << what << " at " << at;
     }
+    EXPECT_EQ(spilt_texts(*g.t, parent, fonts.painter), std::vector<std::string>{}) << what << " at " << at;
   };
   EXPECT_GE(banners(), 2) << "the top and bottom banners are part of what must not be covered";
   check(canvas, "arrival");
