@@ -12,17 +12,16 @@
 #include "platform/terrain/height_terrain.hpp"
 #include "platform/terrain/terrain_dig_service.hpp"
 
-std::vector<glm::vec4> TextureDetector::uvs;
-
 namespace {
 
 constexpr glm::vec4 kProbeLineColor{0.0f, 1.0f, 0.0f, 1.0f};
 
-// Entry `vertex` of one texture-coordinate channel, read through the shared buffer.
+// Entry `vertex` of one texture-coordinate channel (zero where the mesh has no such channel or
+// vertex). Only that entry is decoded: the probe runs every frame, and a chunk's whole channel
+// costs thousands of vertices four times over.
 glm::vec4 channel_at(const dd::Mesh& mesh, int channel, uint32_t vertex) {
-  TextureDetector::uvs.clear();
-  mesh.get_uvs(channel, TextureDetector::uvs);
-  return vertex < TextureDetector::uvs.size() ? TextureDetector::uvs[vertex] : glm::vec4(0.0f);
+  if (mesh.uv_dimension(channel) == 0) return glm::vec4(0.0f);
+  return mesh.uv_at(channel, vertex);
 }
 
 // The control sets of one vertex, in the channels the chunk's material type keeps them in.

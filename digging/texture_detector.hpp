@@ -23,9 +23,6 @@ class TextureDetector : public dd::Component {
   std::string texture;  // "name: {0} | index: {1}" of the last hit
   dd::Ref<dd::TerrainDigSettings> terrainSettings;
 
-  // Reused for every channel read, so the per-frame probe allocates nothing.
-  static std::vector<glm::vec4> uvs;
-
   static constexpr float kProbeDistance = 500.0f;
 
   struct TextureHit {
