@@ -17,7 +17,7 @@ constexpr float kRowGap = 64.0f;
 
 dd::Label* toggle(dd::SceneObject* parent, const std::string& name, const std::string& caption, float y,
                   int tall_row, int compact_row, std::function<void()> on_click) {
-  dd::Label* c = label(parent, name + " Label", caption, {{0.5f, 0.0f}, {120, y}, {220, 40}}, 26.0f,
+  dd::Label* c = label(parent, name + " Label", caption, {{0.5f, 0.0f}, {120, y + 4}, {220, 40}}, 26.0f,
                        dd::TextAlign::Left);
   dd::Button* b = button(parent, name, "", {{0.5f, 0.0f}, {380, y}, {180, 48}}, std::move(on_click));
   place_settings_row(&c->object(), &b->object(), tall_row, 1, compact_row, false);
@@ -184,8 +184,11 @@ void place_settings_row(dd::SceneObject* caption, dd::SceneObject* control, int 
   // A slider's knob stands out of its bar by three quarters of the bar's height each way, so a slider
   // keeps that much further from its caption, the next column and the screen's edge.
   const float knob = slider ? size.y * 0.75f : 0.0f;
-  place_for(caption, dd::UiForm::Tall, {{0.5f, 0.0f}, {-110, tall_y}, {200, 40}});
-  place_for(control, dd::UiForm::Tall, {{0.5f, 0.0f}, {120 - knob * 0.5f, tall_y}, {size.x - knob, size.y}});
+  // Caption and control centred on the row.
+  place_for(caption, dd::UiForm::Tall, {{0.5f, 0.0f}, {-110, tall_y + (kRowHigh - 40.0f) * 0.5f}, {200, 40}});
+  place_for(
+      control, dd::UiForm::Tall,
+      {{0.5f, 0.0f}, {120 - knob * 0.5f, tall_y + (kRowHigh - size.y) * 0.5f}, {size.x - knob, size.y}});
   place_for(caption, dd::UiForm::Compact, {{1.0f, 0.5f}, {column_x + 170, compact_y}, {170, 40}});
   place_for(control, dd::UiForm::Compact,
             {{1.0f, 0.5f}, {column_x + 330 - knob, compact_y}, {150 - 2 * knob, size.y}});
@@ -221,12 +224,13 @@ OptionsPanel* add_player_options(dd::SceneObject* panel) {
   float y = 170.0f;
   dd::Label* c = label(panel, "Sensitivity Label", "Look speed", {{0.5f, 0.0f}, {120, y}, {220, 40}}, 26.0f,
                        dd::TextAlign::Left);
-  o->sensitivity = slider(panel, "Sensitivity", {{0.5f, 0.0f}, {380, y}, {220, 26}}, 0.2f, 4.0f, 1.0f);
+  o->sensitivity = slider(panel, "Sensitivity", {{0.5f, 0.0f}, {380, y + 7}, {220, 26}}, 0.2f, 4.0f, 1.0f);
   place_settings_row(&c->object(), &o->sensitivity->object(), 2, 0, 2, true);
   y += kRowGap;
   c = label(panel, "Field Of View Label", "Field of view", {{0.5f, 0.0f}, {120, y}, {220, 40}}, 26.0f,
             dd::TextAlign::Left);
-  o->fieldOfView = slider(panel, "Field Of View", {{0.5f, 0.0f}, {380, y}, {220, 26}}, 50.0f, 100.0f, 60.0f);
+  o->fieldOfView =
+      slider(panel, "Field Of View", {{0.5f, 0.0f}, {380, y + 7}, {220, 26}}, 50.0f, 100.0f, 60.0f);
   place_settings_row(&c->object(), &o->fieldOfView->object(), 4, 0, 3, true);
   y += kRowGap;
   o->invertY = toggle(panel, "Invert Y", "Invert look", y, 3, 0, [self] {
