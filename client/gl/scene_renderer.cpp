@@ -49,6 +49,9 @@ constexpr float kFarChunkDistance = 24.0f;
 constexpr float kFarChunkCell = 1.0f;
 constexpr float kFarChunkKeepVoxels = 1.2f;
 constexpr glm::vec4 kNoCameraClear{0.12f, 0.10f, 0.08f, 1.0f};
+// The stencil bit the outline's mask pass marks an outlined object's pixels with; the bits below it
+// count the fill's coverage.
+constexpr GLuint kOutlineObject = 0x80;
 // Terrain chunks whose box comes this close to the eye are drawn whatever the last occlusion answer.
 constexpr float kOcclusionNear = 6.0f;
 
@@ -646,37 +649,69 @@ void SceneRenderer::draw_outline_pass(std::vector<Item>& items, const ViewSetup&
   use(outline_);
   outline_.set("u_view", v.view);
   outline_.set("u_proj", v.proj);
+  outline_.set("u_jitter", glm::vec2(0.0f));
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);
-  if (mask) {
-    // The object's own pixels (where its depth test passes) are marked 1 in the stencil.
-    glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
-    glStencilFunc(GL_ALWAYS, 1, 0xFF);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
-    glStencilMask(0xFF);
-    glDisable(GL_BLEND);
-  } else {
-    // The extruded hull is coloured wherever the mask did not mark the object.
-    glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
-    glStencilFunc(GL_NOTEQUAL, 1, 0xFF);
-    glStencilOp(GL_KEEP, GL_KEEP, GL_KEEP);
-    glStencilMask(0x00);
-    glEnable(GL_BLEND);
-    glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
-  }
-  for (const Item& it : items) {
+  // Pixels of a 720-pixel-high view to view-space offset per unit of depth: 2 tan(fov/2) / 720.
+  const float per_720th = v.proj[1][1] != 0.0f ? 2.0f / (std::fabs(v.proj[1][1]) * 720.0f) : 0.0f;
+  auto draw = [&](const Item& it, float extra_pixels, glm::vec4 color) {
     const Material& m = *it.material;
-    glDepthFunc(depth_func(m.get_float("_ZTest", 4.0f)));
     outline_.set("u_model", it.model);
-    // Pixels of a 720-pixel-high view to view-space offset per unit of depth: 2 tan(fov/2) / 720.
-    float per_pixel = v.proj[1][1] != 0.0f ? 2.0f / (std::fabs(v.proj[1][1]) * 720.0f) : 0.0f;
-    outline_.set("u_width", mask ? 0.0f : m.get_float("_OutlineWidth", 2.0f) * per_pixel);
-    outline_.set("u_color", m.get_color("_OutlineColor", glm::vec4(1.0f)));
+    const float width = m.get_float("_OutlineWidth", 2.0f) + extra_pixels * 720.0f / std::max(v.height, 1.0f);
+    outline_.set("u_width", mask ? 0.0f : width * per_720th);
+    outline_.set("u_color", color);
     const GpuMesh::Range& r = it.mesh->submeshes[it.submesh];
     glBindVertexArray(it.mesh->vao);
     glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
                    reinterpret_cast<const void*>(r.offset * sizeof(uint32_t)));
     count(r.count);
+  };
+  glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
+  glDisable(GL_BLEND);
+  if (mask) {
+    // The object's own pixels (where its depth test passes) are marked in the stencil's top bit.
+    glStencilFunc(GL_ALWAYS, kOutlineObject, 0xFF);
+    glStencilOp(GL_KEEP, GL_KEEP, GL_REPLACE);
+    glStencilMask(kOutlineObject);
+    for (const Item& it : items) {
+      glDepthFunc(depth_func(it.material->get_float("_ZTest", 4.0f)));
+      draw(it, 0.0f, glm::vec4(1.0f));
+    }
+    glStencilMask(0xFF);
+    return;
+  }
+  // The extruded hull, drawn at four offsets within a pixel, counts in the stencil's low bits how
+  // much of each pixel outside the object it covers (twice for a closed hull: its front and back);
+  // the count then sets how opaque the colour is, so the outer edge is smoothed instead of stepped.
+  static constexpr glm::vec2 kOffsets[] = {
+      {-0.125f, -0.375f}, {0.375f, -0.125f}, {0.125f, 0.375f}, {-0.375f, 0.125f}};
+  glStencilFunc(GL_EQUAL, 0, kOutlineObject);
+  glStencilOp(GL_KEEP, GL_KEEP, GL_INCR);
+  glStencilMask(0xFF & ~kOutlineObject);
+  for (const glm::vec2& o : kOffsets) {
+    outline_.set("u_jitter", o * 2.0f / glm::max(glm::vec2(v.width, v.height), glm::vec2(1.0f)));
+    for (const Item& it : items) {
+      glDepthFunc(depth_func(it.material->get_float("_ZTest", 4.0f)));
+      draw(it, 0.0f, glm::vec4(1.0f));
+    }
+  }
+  // Each step's colour goes over the last: a quarter, a half, three quarters and all of it where
+  // the counts reach 1, 3, 5 and 7. The hull a pixel wider reaches every pixel an offset did, and the
+  // depth was tested by the counting already.
+  outline_.set("u_jitter", glm::vec2(0.0f));
+  glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
+  glStencilMask(0x00);
+  glEnable(GL_BLEND);
+  glBlendFunc(GL_SRC_ALPHA, GL_ONE_MINUS_SRC_ALPHA);
+  glDepthFunc(GL_ALWAYS);
+  const float steps[] = {0.25f, 1.0f / 3.0f, 0.5f, 1.0f};
+  for (int k = 0; k < 4; ++k) {
+    glStencilFunc(GL_LEQUAL, 1 + 2 * k, 0xFF & ~kOutlineObject);
+    for (const Item& it : items) {
+      glm::vec4 c = it.material->get_color("_OutlineColor", glm::vec4(1.0f));
+      c.w *= steps[k];
+      draw(it, 1.0f, c);
+    }
   }
   glStencilMask(0xFF);
 }
@@ -845,6 +880,8 @@ void SceneRenderer::draw(Engine& engine, int width, int height) {
   v.sky = cam->sky;
   v.shadows = quality_ != GraphicsQuality::Low;
   v.time = static_cast<float>(engine.clock().now());
+  v.width = static_cast<float>(width);
+  v.height = static_cast<float>(height);
 
   lists_.clear();
   particles_.clear();

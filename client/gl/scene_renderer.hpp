@@ -65,9 +65,10 @@ class SceneRenderer {
     glm::mat4 view{1.0f}, proj{1.0f};
     glm::vec3 eye{0.0f};
     float fog_density = 0.0f;
-    bool sky = false;      // draw the sky behind the opaque things
-    bool shadows = false;  // receive the sun's shadow map
-    float time = 0.0f;     // game seconds, for the clouds' drift
+    bool sky = false;                   // draw the sky behind the opaque things
+    bool shadows = false;               // receive the sun's shadow map
+    float time = 0.0f;                  // game seconds, for the clouds' drift
+    float width = 1.0f, height = 1.0f;  // of the viewport, in pixels
   };
   struct Item {
     const Renderer* renderer;

@@ -338,6 +338,7 @@ uniform mat4 u_model;
 uniform mat4 u_view;
 uniform mat4 u_proj;
 uniform float u_width;  // view-space offset per unit of depth
+uniform vec2 u_jitter;  // a shift on screen, in normalised device units
 invariant gl_Position;
 void main() {
   vec4 w = u_model * vec4(a_pos, 1.0);
@@ -348,6 +349,7 @@ void main() {
   if (dot(view_n, view_n) > 1e-12) view_n = normalize(view_n);
   if (u_width > 0.0) view_pos.xyz += view_n * (-view_pos.z) * u_width;
   gl_Position = u_proj * view_pos;
+  gl_Position.xy += u_jitter * gl_Position.w;
 }
 )";
 
