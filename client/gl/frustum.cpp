@@ -30,4 +30,12 @@ bool Frustum::intersects(const glm::vec3& lo, const glm::vec3& hi, const glm::ma
   return true;
 }
 
+bool Frustum::intersects_sphere(const glm::vec3& centre, float radius) const {
+  for (const glm::vec4& p : planes_) {
+    glm::vec3 n(p);
+    if (glm::dot(n, centre) + p.w < -radius * glm::length(n)) return false;
+  }
+  return true;
+}
+
 }  // namespace dd::client

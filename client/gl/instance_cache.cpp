@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "client/gl/frustum.hpp"
 #include "platform/gfx/renderer.hpp"
 
 namespace dd::client {
@@ -13,6 +14,8 @@ InstanceCache::~InstanceCache() {
 void InstanceCache::release(GpuInstances& g) {
   if (g.vao) glDeleteVertexArrays(1, &g.vao);
   if (g.vbo) glDeleteBuffers(1, &g.vbo);
+  if (g.view_vao) glDeleteVertexArrays(1, &g.view_vao);
+  if (g.view_vbo) glDeleteBuffers(1, &g.view_vbo);
   g = GpuInstances{};
 }
 
@@ -24,22 +27,35 @@ const GpuInstances* InstanceCache::get(const InstancedMeshRenderer& r, const Gpu
   const bool placements_changed = g.instances_version != r.instances_version();
   if (!placements_changed && g.mesh == &mesh && g.mesh_version == mesh.version) return &g;
 
-  if (!g.vao) glGenVertexArrays(1, &g.vao);
-  if (!g.vbo) glGenBuffers(1, &g.vbo);
-  glBindVertexArray(g.vao);
-  for (GLuint loc = 0; loc <= attr::Last; ++loc) glDisableVertexAttribArray(loc);
-  mesh.bind_into_current_array();
-  glBindBuffer(GL_ARRAY_BUFFER, g.vbo);
+  auto make_array = [&](GLuint& vao, GLuint& vbo) {
+    if (!vao) glGenVertexArrays(1, &vao);
+    if (!vbo) glGenBuffers(1, &vbo);
+    glBindVertexArray(vao);
+    for (GLuint loc = 0; loc <= attr::Last; ++loc) glDisableVertexAttribArray(loc);
+    mesh.bind_into_current_array();
+    glBindBuffer(GL_ARRAY_BUFFER, vbo);
+    for (GLuint c = 0; c < 4; ++c) {
+      glEnableVertexAttribArray(attr::Instance0 + c);
+      glVertexAttribPointer(attr::Instance0 + c, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
+                            reinterpret_cast<const void*>(c * sizeof(glm::vec4)));
+      glVertexAttribDivisor(attr::Instance0 + c, 1);
+    }
+  };
+  make_array(g.view_vao, g.view_vbo);
+  make_array(g.vao, g.vbo);
   if (placements_changed)
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(placed.size() * sizeof(glm::mat4)), placed.data(),
                  GL_STATIC_DRAW);
-  for (GLuint c = 0; c < 4; ++c) {
-    glEnableVertexAttribArray(attr::Instance0 + c);
-    glVertexAttribPointer(attr::Instance0 + c, 4, GL_FLOAT, GL_FALSE, sizeof(glm::mat4),
-                          reinterpret_cast<const void*>(c * sizeof(glm::vec4)));
-    glVertexAttribDivisor(attr::Instance0 + c, 1);
-  }
   glBindVertexArray(0);
+
+  const glm::vec3 mesh_centre = (mesh.bounds_min + mesh.bounds_max) * 0.5f;
+  const float mesh_radius = glm::length(mesh.bounds_max - mesh.bounds_min) * 0.5f;
+  g.spheres.clear();
+  for (const glm::mat4& m : placed) {
+    const float scale =
+        std::max({glm::length(glm::vec3(m[0])), glm::length(glm::vec3(m[1])), glm::length(glm::vec3(m[2]))});
+    g.spheres.emplace_back(glm::vec3(m * glm::vec4(mesh_centre, 1.0f)), mesh_radius * scale);
+  }
 
   glm::vec3 lo(1e30f), hi(-1e30f);
   for (const glm::mat4& m : placed) {
@@ -59,6 +75,29 @@ const GpuInstances* InstanceCache::get(const InstancedMeshRenderer& r, const Gpu
   g.mesh_version = mesh.version;
   g.instances_version = r.instances_version();
   return &g;
+}
+
+GLsizei InstanceCache::select(const InstancedMeshRenderer& r, const glm::mat4& model, const Frustum& frustum,
+                              const glm::vec3& eye, float pixels_per_radian, float min_pixels) {
+  auto found = entries_.find(&r);
+  if (found == entries_.end()) return 0;
+  GpuInstances& g = found->second;
+  const std::vector<glm::mat4>& placed = r.instances();
+  if (placed.size() != g.spheres.size()) return 0;
+  chosen_.clear();
+  for (size_t i = 0; i < placed.size(); ++i) {
+    const glm::vec3 centre = glm::vec3(model * glm::vec4(glm::vec3(g.spheres[i]), 1.0f));
+    const float radius = g.spheres[i].w;
+    const float dist = glm::length(centre - eye);
+    if (dist > radius && 2.0f * radius / dist * pixels_per_radian < min_pixels) continue;
+    if (!frustum.intersects_sphere(centre, radius)) continue;
+    chosen_.push_back(placed[i]);
+  }
+  glBindBuffer(GL_ARRAY_BUFFER, g.view_vbo);
+  glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(chosen_.size() * sizeof(glm::mat4)), chosen_.data(),
+               GL_STREAM_DRAW);
+  g.view_count = static_cast<GLsizei>(chosen_.size());
+  return g.view_count;
 }
 
 void InstanceCache::sweep(uint64_t frame) {

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <glm/glm.hpp>
 #include <unordered_map>
+#include <vector>
 
 #include "client/gl/mesh_cache.hpp"
 
@@ -18,9 +19,16 @@ class InstancedMeshRenderer;
 
 namespace dd::client {
 
+class Frustum;
+
 struct GpuInstances {
   GLuint vao = 0, vbo = 0;
   GLsizei count = 0;
+  // The placements a view shows (see InstanceCache::select), in a vertex array of their own so the
+  // full one stays for the shadow map.
+  GLuint view_vao = 0, view_vbo = 0;
+  GLsizei view_count = 0;
+  std::vector<glm::vec4> spheres;                // each placement's bounding sphere: centre and radius
   glm::vec3 bounds_min{0.0f}, bounds_max{0.0f};  // of the mesh at every placement
   const GpuMesh* mesh = nullptr;
   uint64_t mesh_version = 0, instances_version = 0;
@@ -36,6 +44,12 @@ class InstanceCache {
 
   // The placements of `r` drawing `mesh` (its GPU copy); nullptr when it has none.
   const GpuInstances* get(const InstancedMeshRenderer& r, const GpuMesh& mesh, uint64_t frame);
+  // Puts into the entry's view array the placements of `r` (placed under `model`) that a view from
+  // `eye` shows: inside `frustum` and at least `min_pixels` across, where an object one metre across
+  // at one metre is `pixels_per_radian` pixels; returns how many. Far grass and flowers are a pixel
+  // or two and cost the rasteriser as much as near ones.
+  GLsizei select(const InstancedMeshRenderer& r, const glm::mat4& model, const Frustum& frustum,
+                 const glm::vec3& eye, float pixels_per_radian, float min_pixels);
   // Frees the entries not asked for since `frame`.
   void sweep(uint64_t frame);
 
@@ -44,6 +58,7 @@ class InstanceCache {
   // Keyed by renderer; a renderer's placements version is unique across renderers, so an entry left
   // by a destroyed renderer is never taken for a new one at the same address.
   std::unordered_map<const InstancedMeshRenderer*, GpuInstances> entries_;
+  std::vector<glm::mat4> chosen_;
 };
 
 }  // namespace dd::client

@@ -49,6 +49,10 @@ constexpr float kFarChunkDistance = 24.0f;
 constexpr float kFarChunkCell = 1.0f;
 constexpr float kFarChunkKeepVoxels = 1.2f;
 constexpr glm::vec4 kNoCameraClear{0.12f, 0.10f, 0.08f, 1.0f};
+// An instanced placement (a prop) smaller than this many pixels across is not drawn; at Low quality
+// the cut comes nearer.
+constexpr float kMinPropPixels = 2.5f;
+constexpr float kLowMinPropPixels = 6.0f;
 // The stencil bit the outline's mask pass marks an outlined object's pixels with; the bits below it
 // count the fill's coverage.
 constexpr GLuint kOutlineObject = 0x80;
@@ -325,10 +329,12 @@ void SceneRenderer::draw_elements(const Item& it, ShaderProgram& program) {
   const void* first = reinterpret_cast<const void*>(r.offset * sizeof(uint32_t));
   program.set("u_instanced", it.instances ? 1 : 0);
   if (it.instances) {
-    glBindVertexArray(it.instances->vao);
-    glDrawElementsInstanced(GL_TRIANGLES, r.count, GL_UNSIGNED_INT, first, it.instances->count);
+    const GLsizei n = it.view_instances ? it.instances->view_count : it.instances->count;
+    if (n == 0) return;
+    glBindVertexArray(it.view_instances ? it.instances->view_vao : it.instances->vao);
+    glDrawElementsInstanced(GL_TRIANGLES, r.count, GL_UNSIGNED_INT, first, n);
     ++draws_;
-    triangles_ += static_cast<uint64_t>(r.count / 3) * static_cast<uint64_t>(it.instances->count);
+    triangles_ += static_cast<uint64_t>(r.count / 3) * static_cast<uint64_t>(n);
     return;
   }
   glBindVertexArray(it.mesh->vao);
@@ -377,10 +383,20 @@ void SceneRenderer::draw_lists(Lists& lists, const ViewSetup& v, bool cull) {
   auto visible = [&](const Item& it) {
     return !cull || frustum.intersects(it.bounds_min(), it.bounds_max(), it.model);
   };
-  // Far terrain chunks in the world view are drawn from their coarse copies (previews keep theirs).
+  // Far terrain chunks in the world view are drawn from their coarse copies (previews keep theirs),
+  // and of an instanced renderer only the placements in view and big enough on screen.
+  const float pixels_per_radian = std::fabs(v.proj[1][1]) * v.height * 0.5f;
+  const float min_pixels = quality_ == GraphicsQuality::Low ? kLowMinPropPixels : kMinPropPixels;
   if (cull)
-    for (Item& it : lists.opaque)
-      if (kind_of(*it.material) == Kind::Terrain && visible(it)) it.mesh = terrain_mesh_for(it, v.eye);
+    for (Item& it : lists.opaque) {
+      if (!visible(it)) continue;
+      if (kind_of(*it.material) == Kind::Terrain) it.mesh = terrain_mesh_for(it, v.eye);
+      if (it.instances) {
+        instances_.select(static_cast<const InstancedMeshRenderer&>(*it.renderer), it.model, frustum, v.eye,
+                          pixels_per_radian, min_pixels);
+        it.view_instances = true;
+      }
+    }
   // Near to far: what is drawn first hides what lies behind it from the costly shading (the depth
   // test rejects it before its pixels are lit). Equal distances keep their gathered order.
   auto distance = [&](const Item& it) {

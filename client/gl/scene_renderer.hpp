@@ -79,6 +79,7 @@ class SceneRenderer {
     const SceneObject* object;
     bool casts_shadow;                        // false for what the eye holds (the first-person shovel)
     const GpuInstances* instances = nullptr;  // an instanced renderer's placements
+    bool view_instances = false;              // draw those the view chose (GpuInstances::view_*)
 
     // The local bounds of what the item draws: its mesh's, or those of every placement.
     const glm::vec3& bounds_min() const { return instances ? instances->bounds_min : mesh->bounds_min; }

@@ -5,8 +5,10 @@
 
 #include <algorithm>
 #include <cmath>
+#include <glm/gtc/matrix_transform.hpp>
 
 #include "client/frame_stats.hpp"
+#include "client/gl/frustum.hpp"
 #include "client/gl/ground_textures.hpp"
 #include "client/gl/height_terrain_mesh.hpp"
 #include "client/gl/mesh_cluster.hpp"
@@ -216,6 +218,20 @@ TEST(GroundTextures, EachGroundHasItsOwnColourAndTilesWithoutASeam) {
     EXPECT_LT(across, inside * 1.6 + 50) << "ground " << g << " shows a seam where it repeats";
     EXPECT_GT(inside, 2.0 * n) << "ground " << g << " is flat, with no detail";
   }
+}
+
+// A prop is kept while any of its sphere may show: one straddling a side plane, or in front of the
+// eye, is drawn; one wholly beside, behind or past the far plane is not.
+TEST(Frustum, SpheresOutsideAnyPlaneAreCulled) {
+  const Frustum f(glm::perspective(glm::radians(60.0f), 16.0f / 9.0f, 0.1f, 100.0f));
+  struct Case {
+    glm::vec3 centre;
+    float radius;
+    bool shown;
+  } cases[] = {{{0, 0, -10}, 0.5f, true},   {{0, 0, 10}, 0.5f, false},   {{40, 0, -10}, 0.5f, false},
+               {{40, 0, -10}, 40.0f, true}, {{0, 0, -150}, 1.0f, false}, {{0, 0, -100.5f}, 1.0f, true}};
+  for (const Case& c : cases)
+    EXPECT_EQ(f.intersects_sphere(c.centre, c.radius), c.shown) << c.centre.x << " " << c.centre.z;
 }
 
 TEST(FrameStats, MedianAndNinetyNinthPercentile) {
