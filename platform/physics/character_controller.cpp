@@ -399,13 +399,13 @@ bool CharacterController::rests(const glm::vec3& d, uint32_t mask, uint64_t revi
          slope_limit == rest_.slope_limit && skin == rest_.skin && bullet_sweeps == rest_.bullet_sweeps;
 }
 
-void CharacterController::remember_rest(const glm::vec3& d, const glm::vec3& start, uint32_t mask) {
-  // Only a move straight down that stayed put within a hundredth of a millimetre: walking, jumping
-  // and sliding down steep ground always run.
-  constexpr float kStill = 1e-5f;
-  const glm::vec3 moved = shape_position() - start;
+void CharacterController::remember_rest(const glm::vec3& d, const glm::vec3& start, bool started_grounded,
+                                        uint32_t mask) {
+  // Only a move straight down that began on the ground and ended exactly where it began: the same
+  // move from the same state comes out the same to the last bit, so skipping it changes nothing.
+  // Walking, jumping, landing and sliding down steep ground always run.
   rest_.valid =
-      grounded_ && d.x == 0.0f && d.z == 0.0f && d.y <= 0.0f && glm::dot(moved, moved) < kStill * kStill;
+      started_grounded && grounded_ && d.x == 0.0f && d.z == 0.0f && d.y <= 0.0f && shape_position() == start;
   if (!rest_.valid) return;
   rest_.request = d;
   rest_.centre = shape_position();
@@ -438,6 +438,7 @@ uint32_t CharacterController::move(glm::vec3 d) {
     return flags_;
   }
   const glm::vec3 start = shape_position();
+  const bool started_grounded = grounded_;
   glm::vec3 pos = depenetrate(start);
   uint32_t flags = kCollidedNone;
 
@@ -520,7 +521,7 @@ uint32_t CharacterController::move(glm::vec3 d) {
   }
   place(pos);
   flags_ = flags;
-  remember_rest(d, start, mask);
+  remember_rest(d, start, started_grounded, mask);
   return flags_;
 }
 

@@ -72,7 +72,7 @@ class CharacterController : public Collider {
   // request and settings, the same world, the capsule not moved by anyone else) would come out the
   // same again: standing still costs no sweeps.
   bool rests(const glm::vec3& d, uint32_t mask, uint64_t revision) const;
-  void remember_rest(const glm::vec3& d, const glm::vec3& start, uint32_t mask);
+  void remember_rest(const glm::vec3& d, const glm::vec3& start, bool started_grounded, uint32_t mask);
 
   bool grounded_ = false;
   glm::vec3 ground_normal_{0.0f, 1.0f, 0.0f};
