@@ -342,8 +342,9 @@ Shop* build_shop_area(dd::SceneObject* root, const SellShopRefs& refs, dd::ClipL
 SellShopPanel build_sell_shop_panel(dd::SceneObject* canvas, const SellShopRefs& refs) {
   dd::Engine& engine = canvas->engine();
   auto& clips = dd::ClipLibrary::of(engine);
+  // Dark enough that the HUD's texts under it do not read through between the areas and the tabs.
   dd::SceneObject* root =
-      panel(canvas, ui_path::ui_name(ui_path::kSellShop), glm::vec4(0.03f, 0.03f, 0.03f, 0.6f));
+      panel(canvas, ui_path::ui_name(ui_path::kSellShop), glm::vec4(0.03f, 0.03f, 0.03f, 0.88f));
 
   // The top strip stays clear for the coin counter and the top banner, the right edge for the pause
   // button and the bottom-left corner for the medium banner shown while the panel is open.
