@@ -43,9 +43,9 @@ constexpr int kGroundTextureSize = 256;
 // Terrain chunks farther than this from the eye are drawn merged into 0.5 m cubes, and past the far
 // distance into 1 m cubes; within 1.2 voxels of their cube's faces (the last voxel and the seam cell
 // beyond) they stay exact, so neighbours meet. Only the drawing changes: collisions keep every voxel.
-constexpr float kMidChunkDistance = 14.0f;
+constexpr float kMidChunkDistance = 12.0f;
 constexpr float kMidChunkCell = 0.5f;
-constexpr float kFarChunkDistance = 24.0f;
+constexpr float kFarChunkDistance = 22.0f;
 constexpr float kFarChunkCell = 1.0f;
 constexpr float kFarChunkKeepVoxels = 1.2f;
 constexpr glm::vec4 kNoCameraClear{0.12f, 0.10f, 0.08f, 1.0f};
