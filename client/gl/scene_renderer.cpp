@@ -123,7 +123,7 @@ SceneRenderer::SceneRenderer() {
   glGenBuffers(1, &dynamic_vbo_);
   if (ok_) {
     make_ground_textures();
-    for (ShaderProgram* p : {&lit_, &terrain_}) {
+    for (ShaderProgram* p : {&lit_, &terrain_[0], &terrain_[1]}) {
       use(*p);
       p->set("u_ground_tex", 0);
       p->set("u_shadow_map", 1);
@@ -172,8 +172,12 @@ SceneRenderer::~SceneRenderer() {
 
 bool SceneRenderer::build_programs() {
   return lit_.build({glsl::kLitVertex}, {glsl::kSkyCommon, glsl::kLitFragment}, &error_) &&
-         terrain_.build({glsl::kTerrainDefine, glsl::kLitVertex},
-                        {glsl::kTerrainDefine, glsl::kSkyCommon, glsl::kLitFragment}, &error_) &&
+         terrain_[0].build(
+             {glsl::kTerrainDefine, glsl::kEightLayersDefine, glsl::kLitVertex},
+             {glsl::kTerrainDefine, glsl::kEightLayersDefine, glsl::kSkyCommon, glsl::kLitFragment},
+             &error_) &&
+         terrain_[1].build({glsl::kTerrainDefine, glsl::kLitVertex},
+                           {glsl::kTerrainDefine, glsl::kSkyCommon, glsl::kLitFragment}, &error_) &&
          sky_.build({glsl::kSkyVertex}, {glsl::kSkyCommon, glsl::kSkyFragment}, &error_) &&
          depth_.build({glsl::kDepthVertex}, {glsl::kDepthFragment}, &error_) &&
          outline_.build({glsl::kOutlineVertex}, {glsl::kOutlineFragment}, &error_) &&
@@ -285,10 +289,15 @@ void SceneRenderer::set_lighting(ShaderProgram& p, const ViewSetup& v) {
   glActiveTexture(GL_TEXTURE0);
 }
 
-void SceneRenderer::set_layers(const std::vector<TerrainLayer>* layers) {
-  if (layers_set_ && layers == current_layers_) return;
+ShaderProgram& SceneRenderer::terrain_program(const std::vector<TerrainLayer>* layers) {
+  return terrain_[layers && layers->size() > 8 ? 1 : 0];
+}
+
+void SceneRenderer::set_layers(ShaderProgram& p, const std::vector<TerrainLayer>* layers) {
+  if (layers_set_ && layers == current_layers_ && &p == current_layers_program_) return;
   layers_set_ = true;
   current_layers_ = layers;
+  current_layers_program_ = &p;
   int tex[16];
   int n = layers ? std::min<int>(16, static_cast<int>(layers->size())) : 4;
   if (n == 0) n = 1;
@@ -298,25 +307,26 @@ void SceneRenderer::set_layers(const std::vector<TerrainLayer>* layers) {
     tex[l] = static_cast<int>(
         ground_for_layer(layers && l < static_cast<int>(layers->size()) ? (*layers)[l].name : fallback, l));
   }
-  terrain_.set("u_layers", n);
-  terrain_.set_array("u_layer_tex", tex, 16);
+  p.set("u_layers", n);
+  p.set_array("u_layer_tex", tex, 16);
 }
 
 void SceneRenderer::draw_lit(const Item& it) {
   const Material& m = *it.material;
   Kind k = kind_of(m);
   const bool terrain = k == Kind::Terrain;
-  ShaderProgram& p = terrain ? terrain_ : lit_;
+  const TerrainChunk* chunk = terrain ? it.object->get_component<TerrainChunk>() : nullptr;
+  const HeightTerrain* ht = chunk ? chunk->terrain() : nullptr;
+  const std::vector<TerrainLayer>* layers = ht ? &ht->layers() : nullptr;
+  ShaderProgram& p = terrain ? terrain_program(layers) : lit_;
   use(p);
   p.set("u_model", it.model);
   p.set("u_normal_mat", glm::transpose(glm::inverse(glm::mat3(it.model))));
   p.set("u_color", m.get_color("_Color"));
   p.set("u_gloss", m.get_float("_Glossiness", 0.2f));
   if (terrain) {
-    const TerrainChunk* chunk = it.object->get_component<TerrainChunk>();
-    const HeightTerrain* ht = chunk ? chunk->terrain() : nullptr;
     p.set("u_weight_src", weight_sources(chunk ? chunk->material_type() : 0));
-    set_layers(ht ? &ht->layers() : nullptr);
+    set_layers(p, layers);
   } else {
     p.set("u_mode", k == Kind::Unlit || k == Kind::Particle ? 1 : 0);
     p.set("u_metal", m.get_float("_Metallic", 0.0f));
@@ -415,11 +425,10 @@ void SceneRenderer::draw_lists(Lists& lists, const ViewSetup& v, bool cull) {
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glEnable(GL_CULL_FACE);
-  for (ShaderProgram* p : {&lit_, &terrain_}) {
+  for (ShaderProgram* p : {&lit_, &terrain_[0], &terrain_[1]}) {
     use(*p);
     set_lighting(*p, v);
   }
-  terrain_.set("u_weight_src", glm::ivec4(-1));
   layers_set_ = false;
   for (size_t i : order) {
     const Item& it = lists.opaque[i];
@@ -734,8 +743,6 @@ void SceneRenderer::draw_outline_pass(std::vector<Item>& items, const ViewSetup&
 
 void SceneRenderer::draw_height_terrains(const ViewSetup& v) {
   if (height_terrains_.empty()) return;
-  use(terrain_);
-  set_lighting(terrain_, v);
   glEnable(GL_DEPTH_TEST);
   glDepthFunc(GL_LEQUAL);
   glEnable(GL_CULL_FACE);
@@ -758,14 +765,17 @@ void SceneRenderer::draw_height_terrains(const ViewSetup& v) {
     if (!g || g->submeshes.empty()) continue;
     glm::mat4 model = glm::translate(glm::mat4(1.0f), origin);
     if (!frustum.intersects(g->bounds_min, g->bounds_max, model)) continue;
-    terrain_.set("u_model", model);
-    terrain_.set("u_normal_mat", glm::mat3(1.0f));
-    terrain_.set("u_instanced", 0);
-    terrain_.set("u_color", glm::vec4(1.0f));
-    terrain_.set("u_gloss", 0.05f);
-    terrain_.set("u_weight_src", weight_sources(0));
+    ShaderProgram& p = terrain_program(&h->layers());
+    use(p);
+    set_lighting(p, v);
+    p.set("u_model", model);
+    p.set("u_normal_mat", glm::mat3(1.0f));
+    p.set("u_instanced", 0);
+    p.set("u_color", glm::vec4(1.0f));
+    p.set("u_gloss", 0.05f);
+    p.set("u_weight_src", weight_sources(0));
     layers_set_ = false;
-    set_layers(&h->layers());
+    set_layers(p, &h->layers());
     glBindVertexArray(g->vao);
     // Tiles outside the view are skipped; far ones are drawn at a coarser level.
     const glm::vec3 eye = v.eye - origin;

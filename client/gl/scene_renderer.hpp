@@ -144,7 +144,9 @@ class SceneRenderer {
   void draw_particles(const ViewSetup& v);
   void draw_debug_lines(Engine& engine, const ViewSetup& v);
   void set_lighting(ShaderProgram& p, const ViewSetup& v);
-  void set_layers(const std::vector<TerrainLayer>* layers);
+  // The terrain program for a terrain of these layers: the eight-layer one where they fit.
+  ShaderProgram& terrain_program(const std::vector<TerrainLayer>* layers);
+  void set_layers(ShaderProgram& p, const std::vector<TerrainLayer>* layers);
   void count(GLsizei indices);
   static void set_attribute_defaults();
   // Streams scratch_ into the dynamic buffer as vertices of the given float counts per attribute
@@ -159,8 +161,9 @@ class SceneRenderer {
     bound_ = &p;
   }
 
-  // lit_ draws objects (standard and unlit), terrain_ the terrain chunks and the height terrain.
-  ShaderProgram lit_, terrain_, sky_, depth_, outline_, particle_, line_;
+  // lit_ draws objects (standard and unlit), terrain_ the terrain chunks and the height terrain (up
+  // to eight layers, and up to sixteen).
+  ShaderProgram lit_, terrain_[2], sky_, depth_, outline_, particle_, line_;
   ShaderProgram* bound_ = nullptr;  // the program last bound by use()
   GLuint ground_tex_ = 0;
   Shadow shadow_;
@@ -178,6 +181,7 @@ class SceneRenderer {
   std::vector<float> scratch_order_;
   std::unordered_map<const View3D*, Preview> previews_;
   const std::vector<TerrainLayer>* current_layers_ = nullptr;
+  const ShaderProgram* current_layers_program_ = nullptr;
   bool layers_set_ = false;
   GLuint dynamic_vao_ = 0, dynamic_vbo_ = 0;
   std::vector<float> scratch_;

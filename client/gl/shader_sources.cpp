@@ -36,6 +36,8 @@ vec3 sky_color(vec3 d) {
 // with no metal. Each variant carries only the varyings and lookups it uses, since a software
 // rasteriser sets up every varying of every triangle and runs both sides of every branch.
 const char* const kTerrainDefine = "#define TERRAIN 1\n";
+// After it, the variant for terrains of up to eight layers: two weight sets, eight varyings fewer.
+const char* const kEightLayersDefine = "#define EIGHT_LAYERS 1\n";
 
 const char* const kLitVertex = R"(
 layout(location = 0) in vec3 a_pos;
@@ -69,8 +71,10 @@ out float v_ao;
 uniform ivec4 u_weight_src;  // per weight set: uv channel 1-4, 0 the tangent, -1 none
 out vec4 v_w0;
 out vec4 v_w1;
+#ifndef EIGHT_LAYERS
 out vec4 v_w2;
 out vec4 v_w3;
+#endif
 vec4 pick(int s) {
   if (s == 1) return a_uv1;
   if (s == 2) return a_uv2;
@@ -102,8 +106,10 @@ void main() {
 #ifdef TERRAIN
   v_w0 = pick(u_weight_src.x);
   v_w1 = pick(u_weight_src.y);
+#ifndef EIGHT_LAYERS
   v_w2 = pick(u_weight_src.z);
   v_w3 = pick(u_weight_src.w);
+#endif
 #endif
   vec3 n = dot(v_normal, v_normal) > 1e-12 ? normalize(v_normal) : vec3(0.0, 1.0, 0.0);
   // Looked up a little off the surface, so it does not shadow itself in stripes.
@@ -131,8 +137,10 @@ out vec4 frag;
 #ifdef TERRAIN
 in vec4 v_w0;
 in vec4 v_w1;
+#ifndef EIGHT_LAYERS
 in vec4 v_w2;
 in vec4 v_w3;
+#endif
 uniform int u_layers;
 uniform int u_layer_tex[16];  // the texture array layer of each terrain layer
 uniform float u_tex_scale;    // texture repeats per metre
@@ -152,7 +160,11 @@ float noise(vec3 x) {
              f.z);
 }
 float weight(int l) {
+#ifdef EIGHT_LAYERS
+  vec4 s = l < 4 ? v_w0 : v_w1;
+#else
   vec4 s = l < 4 ? v_w0 : l < 8 ? v_w1 : l < 12 ? v_w2 : v_w3;
+#endif
   int k = l - (l / 4) * 4;
   return k == 0 ? s.x : k == 1 ? s.y : k == 2 ? s.z : s.w;
 }

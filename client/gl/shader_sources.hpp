@@ -10,6 +10,7 @@ extern const char* const kPrelude;
 // Shared by the lit and sky programs so the haze on the ground is exactly the sky behind it.
 extern const char* const kSkyCommon;
 extern const char* const kTerrainDefine;
+extern const char* const kEightLayersDefine;
 extern const char* const kLitVertex;
 extern const char* const kLitFragment;
 extern const char* const kSkyVertex;

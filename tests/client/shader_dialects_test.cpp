@@ -33,6 +33,9 @@ TEST(ShaderDialects, EveryProgramCompilesAsDesktopAndWebGlsl) {
   const Program programs[] = {
       {"lit", {kLitVertex}, {kSkyCommon, kLitFragment}},
       {"terrain", {kTerrainDefine, kLitVertex}, {kTerrainDefine, kSkyCommon, kLitFragment}},
+      {"terrain8",
+       {kTerrainDefine, kEightLayersDefine, kLitVertex},
+       {kTerrainDefine, kEightLayersDefine, kSkyCommon, kLitFragment}},
       {"sky", {kSkyVertex}, {kSkyCommon, kSkyFragment}},
       {"depth", {kDepthVertex}, {kDepthFragment}},
       {"outline", {kOutlineVertex}, {kOutlineFragment}},
