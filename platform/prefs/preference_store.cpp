@@ -353,6 +353,8 @@ bool PreferenceStore::try_open() {
     // header is read first: a file that is busy or cannot be read at all stops there, and only damage
     // found past it sends it aside.
     std::vector<std::string> answer;
+    if (rc == SQLITE_OK)
+      rc = db_text_rows(db_, (std::string("PRAGMA locking_mode=") + journal.locking_mode).c_str(), answer);
     if (rc == SQLITE_OK) rc = db_text_rows(db_, "PRAGMA schema_version", answer);
     if (rc == SQLITE_OK) damage = database_damage(db_);
     std::vector<std::pair<std::string, StoredRow>> rows;

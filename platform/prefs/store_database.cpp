@@ -66,9 +66,12 @@ bool has_table(sqlite3* db, const char* name) {
 
 StoreJournal store_journal() {
 #ifdef __EMSCRIPTEN__
-  return {"DELETE", "FULL"};
+  // One connection in one page (a second tab is refused before it opens the store), so the lock is
+  // taken once and kept: each transaction then skips the lock round, the check for a hot journal and
+  // the rereading of the file, and the journal's header is zeroed instead of the file deleted.
+  return {"DELETE", "FULL", "EXCLUSIVE"};
 #else
-  return {"WAL", "NORMAL"};
+  return {"WAL", "NORMAL", "NORMAL"};
 #endif
 }
 

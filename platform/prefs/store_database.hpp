@@ -20,6 +20,7 @@ namespace dd {
 struct StoreJournal {
   const char* journal_mode;
   const char* synchronous;
+  const char* locking_mode;
 };
 StoreJournal store_journal();
 

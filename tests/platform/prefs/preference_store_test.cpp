@@ -170,17 +170,21 @@ TEST(PreferenceStore, UnusableFolderWorksInMemoryAndSavesOnceItCanBeCreated) {
   fs::path blocker = dir.path() / "blocker";
   { std::ofstream(blocker) << "a file where the data folder should be"; }
   fs::path db = blocker / "data" / "prefs.sqlite3";
-  LogCapture log;
-  PreferenceStore s(db);
-  EXPECT_FALSE(s.open());
-  s.set_int("SellTut", 1);
-  EXPECT_FALSE(s.commit());
-  EXPECT_FALSE(s.commit());
-  EXPECT_EQ(s.get_int("SellTut"), 1);
-  EXPECT_EQ(log.warnings().size(), 1u);
+  {
+    LogCapture log;
+    PreferenceStore s(db);
+    EXPECT_FALSE(s.open());
+    s.set_int("SellTut", 1);
+    EXPECT_FALSE(s.commit());
+    EXPECT_FALSE(s.commit());
+    EXPECT_EQ(s.get_int("SellTut"), 1);
+    EXPECT_EQ(log.warnings().size(), 1u);
 
-  fs::remove(blocker);
-  EXPECT_TRUE(s.commit());
+    fs::remove(blocker);
+    EXPECT_TRUE(s.commit());
+    EXPECT_EQ(s.pending(), 0u) << "the commit wrote it, not the close";
+  }
+  // Read once the store is closed: the browser build keeps its file locked while it is open.
   EXPECT_EQ(PreferenceStore(db).get_int("SellTut"), 1);
 }
 
