@@ -7,6 +7,57 @@
   const status = $('status');
   const fill = $('fill');
 
+  // ---- GL state the page answers itself ------------------------------------------------------------------
+  // The UI's renderer saves the GL state it changes and puts it back after its draws. Chromium answers
+  // the scissor box and the blend factors and equations with a round trip to the GPU process, which
+  // first carries out every command queued before it: each frame the main thread would wait there for
+  // the whole scene to be drawn, and the next frame's game update could not overlap the drawing. A copy
+  // of that state, kept by the calls that set it, answers at once.
+  (function keepGlState() {
+    if (!window.WebGL2RenderingContext) return;
+    const gl = WebGL2RenderingContext.prototype;
+    const kept = [gl.SCISSOR_BOX, gl.BLEND_SRC_RGB, gl.BLEND_DST_RGB, gl.BLEND_SRC_ALPHA, gl.BLEND_DST_ALPHA,
+      gl.BLEND_EQUATION_RGB, gl.BLEND_EQUATION_ALPHA];
+    let states = new WeakMap();
+    const getParameter = gl.getParameter;
+    // Read once from the context (its defaults, or whatever it holds), then kept here.
+    function state(ctx) {
+      let s = states.get(ctx);
+      if (!s) {
+        s = new Map(kept.map((e) => [e, getParameter.call(ctx, e)]));
+        states.set(ctx, s);
+      }
+      return s;
+    }
+    gl.getParameter = function (e) {
+      if (!kept.includes(e)) return getParameter.call(this, e);
+      const v = state(this).get(e);
+      return v instanceof Int32Array ? new Int32Array(v) : v;
+    };
+    const setter = (name, keep) => {
+      const call = gl[name];
+      gl[name] = function (...a) {
+        call.apply(this, a);
+        // The game hands these calls valid values only; one the context refused would put the copy
+        // out of step, so anything but whole numbers is left to the context.
+        if (a.every((x) => Number.isInteger(x))) keep(state(this), ...a);
+      };
+    };
+    setter('scissor', (s, x, y, w, h) => w >= 0 && h >= 0 && s.set(gl.SCISSOR_BOX, new Int32Array([x, y, w, h])));
+    setter('blendFunc', (s, src, dst) => {
+      s.set(gl.BLEND_SRC_RGB, src).set(gl.BLEND_SRC_ALPHA, src).set(gl.BLEND_DST_RGB, dst).set(gl.BLEND_DST_ALPHA, dst);
+    });
+    setter('blendFuncSeparate', (s, sr, dr, sa, da) => {
+      s.set(gl.BLEND_SRC_RGB, sr).set(gl.BLEND_DST_RGB, dr).set(gl.BLEND_SRC_ALPHA, sa).set(gl.BLEND_DST_ALPHA, da);
+    });
+    setter('blendEquation', (s, m) => s.set(gl.BLEND_EQUATION_RGB, m).set(gl.BLEND_EQUATION_ALPHA, m));
+    setter('blendEquationSeparate', (s, rgb, a) => s.set(gl.BLEND_EQUATION_RGB, rgb).set(gl.BLEND_EQUATION_ALPHA, a));
+    // A restored context starts again from its defaults.
+    canvas.addEventListener('webglcontextrestored', () => {
+      states = new WeakMap();
+    });
+  })();
+
   // ---- the command line -----------------------------------------------------------------------------
   // The address gives the arguments (?args=--touch). The published build keeps only display options
   // (it drops the rest itself); the test build takes the whole command line, and ?script=FILE fetches a
