@@ -14,8 +14,10 @@ InstanceCache::~InstanceCache() {
 void InstanceCache::release(GpuInstances& g) {
   if (g.vao) glDeleteVertexArrays(1, &g.vao);
   if (g.vbo) glDeleteBuffers(1, &g.vbo);
-  if (g.view_vao) glDeleteVertexArrays(1, &g.view_vao);
-  if (g.view_vbo) glDeleteBuffers(1, &g.view_vbo);
+  for (int i = 0; i < 2; ++i) {
+    if (g.view_vaos[i]) glDeleteVertexArrays(1, &g.view_vaos[i]);
+    if (g.view_vbos[i]) glDeleteBuffers(1, &g.view_vbos[i]);
+  }
   g = GpuInstances{};
 }
 
@@ -41,7 +43,10 @@ const GpuInstances* InstanceCache::get(const InstancedMeshRenderer& r, const Gpu
       glVertexAttribDivisor(attr::Instance0 + c, 1);
     }
   };
-  make_array(g.view_vao, g.view_vbo);
+  for (int i = 0; i < 2; ++i) make_array(g.view_vaos[i], g.view_vbos[i]);
+  g.view_chosen.clear();
+  g.view_vao = 0;
+  g.view_count = 0;
   make_array(g.vao, g.vbo);
   if (placements_changed)
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(placed.size() * sizeof(glm::mat4)), placed.data(),
@@ -84,18 +89,25 @@ GLsizei InstanceCache::select(const InstancedMeshRenderer& r, const glm::mat4& m
   GpuInstances& g = found->second;
   const std::vector<glm::mat4>& placed = r.instances();
   if (placed.size() != g.spheres.size()) return 0;
-  chosen_.clear();
+  chosen_ids_.clear();
   for (size_t i = 0; i < placed.size(); ++i) {
     const glm::vec3 centre = glm::vec3(model * glm::vec4(glm::vec3(g.spheres[i]), 1.0f));
     const float radius = g.spheres[i].w;
     const float dist = glm::length(centre - eye);
     if (dist > radius && 2.0f * radius / dist * pixels_per_radian < min_pixels) continue;
     if (!frustum.intersects_sphere(centre, radius)) continue;
-    chosen_.push_back(placed[i]);
+    chosen_ids_.push_back(static_cast<uint32_t>(i));
   }
-  glBindBuffer(GL_ARRAY_BUFFER, g.view_vbo);
+  if (g.view_vao && chosen_ids_ == g.view_chosen) return g.view_count;
+  // The other array was last drawn in a frame that has finished.
+  g.view_slot = 1 - g.view_slot;
+  chosen_.clear();
+  for (uint32_t i : chosen_ids_) chosen_.push_back(placed[i]);
+  glBindBuffer(GL_ARRAY_BUFFER, g.view_vbos[g.view_slot]);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(chosen_.size() * sizeof(glm::mat4)), chosen_.data(),
                GL_STREAM_DRAW);
+  g.view_chosen = chosen_ids_;
+  g.view_vao = g.view_vaos[g.view_slot];
   g.view_count = static_cast<GLsizei>(chosen_.size());
   return g.view_count;
 }

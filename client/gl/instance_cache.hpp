@@ -24,10 +24,15 @@ class Frustum;
 struct GpuInstances {
   GLuint vao = 0, vbo = 0;
   GLsizei count = 0;
-  // The placements a view shows (see InstanceCache::select), in a vertex array of their own so the
-  // full one stays for the shadow map.
-  GLuint view_vao = 0, view_vbo = 0;
+  // The placements a view shows (see InstanceCache::select), in vertex arrays of their own so the
+  // full one stays for the shadow map. Two of them, written in turn and only when the choice changed:
+  // a software driver waits for the frame still in flight before it overwrites a buffer that frame
+  // reads.
+  GLuint view_vaos[2] = {0, 0}, view_vbos[2] = {0, 0};
+  int view_slot = 0;
+  GLuint view_vao = 0;  // the one the last choice is in
   GLsizei view_count = 0;
+  std::vector<uint32_t> view_chosen;             // which placements it holds
   std::vector<glm::vec4> spheres;                // each placement's bounding sphere: centre and radius
   glm::vec3 bounds_min{0.0f}, bounds_max{0.0f};  // of the mesh at every placement
   const GpuMesh* mesh = nullptr;
@@ -59,6 +64,7 @@ class InstanceCache {
   // by a destroyed renderer is never taken for a new one at the same address.
   std::unordered_map<const InstancedMeshRenderer*, GpuInstances> entries_;
   std::vector<glm::mat4> chosen_;
+  std::vector<uint32_t> chosen_ids_;
 };
 
 }  // namespace dd::client
