@@ -120,7 +120,7 @@ SceneRenderer::SceneRenderer() {
   ok_ = build_programs();
   if (!ok_) Log::warning("client: the renderer's shaders do not build: " + error_);
   glGenVertexArrays(1, &dynamic_vao_);
-  glGenBuffers(1, &dynamic_vbo_);
+  glGenBuffers(kDynamicBuffers, dynamic_vbos_);
   if (ok_) {
     make_ground_textures();
     for (ShaderProgram* p : {&lit_, &terrain_[0], &terrain_[1]}) {
@@ -159,7 +159,7 @@ SceneRenderer::~SceneRenderer() {
     glDeleteRenderbuffers(1, &p.depth);
   }
   glDeleteVertexArrays(1, &dynamic_vao_);
-  glDeleteBuffers(1, &dynamic_vbo_);
+  glDeleteBuffers(kDynamicBuffers, dynamic_vbos_);
   if (box_vao_) glDeleteVertexArrays(1, &box_vao_);
   for (GLuint b : {box_vbo_, box_ebo_})
     if (b) glDeleteBuffers(1, &b);
@@ -798,7 +798,10 @@ void SceneRenderer::draw_height_terrains(const ViewSetup& v) {
 
 GLsizei SceneRenderer::upload_dynamic(std::initializer_list<int> components) {
   glBindVertexArray(dynamic_vao_);
-  glBindBuffer(GL_ARRAY_BUFFER, dynamic_vbo_);
+  // Each upload takes the next buffer of the ring: a software driver waits for the frames that read a
+  // buffer before it lets it be overwritten, and a frame uploads twice (particles, lines).
+  glBindBuffer(GL_ARRAY_BUFFER, dynamic_vbos_[dynamic_next_]);
+  dynamic_next_ = (dynamic_next_ + 1) % kDynamicBuffers;
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(scratch_.size() * sizeof(float)), scratch_.data(),
                GL_STREAM_DRAW);
   int stride = 0;

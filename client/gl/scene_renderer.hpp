@@ -183,7 +183,9 @@ class SceneRenderer {
   const std::vector<TerrainLayer>* current_layers_ = nullptr;
   const ShaderProgram* current_layers_program_ = nullptr;
   bool layers_set_ = false;
-  GLuint dynamic_vao_ = 0, dynamic_vbo_ = 0;
+  static constexpr int kDynamicBuffers = 4;  // two frames' uploads
+  GLuint dynamic_vao_ = 0, dynamic_vbos_[kDynamicBuffers] = {0, 0, 0, 0};
+  int dynamic_next_ = 0;
   std::vector<float> scratch_;
   uint64_t frame_ = 0;
   uint64_t draws_ = 0, triangles_ = 0;
