@@ -76,8 +76,14 @@ async function readDump(page, file) {
   return text ? JSON.parse(text) : null;
 }
 
+// The waits below are sized for a machine of eight cores or more. With fewer, the software GPU draws
+// each frame so slowly that the game itself runs behind the clock (a frame's step is capped), so every
+// wait grows in proportion: on two cores a wait is four times as long.
+const cores = Number(execFileSync('nproc', { encoding: 'utf8' }).trim()) || 1;
+const slowness = Math.max(1, 8 / cores);
+
 async function waitDump(page, file, seconds) {
-  const until = Date.now() + seconds * 1000;
+  const until = Date.now() + seconds * slowness * 1000;
   while (Date.now() < until) {
     const d = await readDump(page, file).catch(() => null);
     if (d) return d;
