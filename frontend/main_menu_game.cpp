@@ -6,18 +6,12 @@
 #include "platform/core/engine.hpp"
 #include "platform/device/device.hpp"
 
-namespace {
-void click() {
-  if (SoundManager::Instance) SoundManager::Instance->PlaybtnSound();
-}
-}  // namespace
-
 void MainMenuGame::Openpanel(int index) {
   if (++adcheck == 3) {
     if (AdsManager::Instance) AdsManager::Instance->Show_Ad_Inter(nullptr, false);
     adcheck = 0;
   }
-  click();
+  play_button_click();
   if (index < 0 || index >= static_cast<int>(Panels.size())) {
     dd::Log::warning("menu: no panel " + std::to_string(index));
     return;
@@ -29,7 +23,7 @@ void MainMenuGame::Openpanel(int index) {
 }
 
 void MainMenuGame::PlatBtnSound() {
-  click();
+  play_button_click();
 }
 
 void MainMenuGame::BackBtn() {
@@ -46,18 +40,18 @@ void MainMenuGame::BackBtn() {
 }
 
 void MainMenuGame::LoadScene() {
-  click();
+  play_button_click();
   if (SoundManager::Instance) SoundManager::Instance->scenename = "runtime-scene";
   engine().scenes().load("Loading");
 }
 
 void MainMenuGame::RateUs() {
-  click();
+  play_button_click();
   dd::Device& d = dd::Device::of(engine());
   d.open_url(dd::Device::store_listing_url(d.package_identifier()));
 }
 
 void MainMenuGame::Url(const std::string& url) {
-  click();
+  play_button_click();
   dd::Device::of(engine()).open_url(url);
 }

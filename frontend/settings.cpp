@@ -7,12 +7,6 @@
 #include "platform/prefs/preference_store.hpp"
 #include "state/pref_keys.hpp"
 
-namespace {
-void click() {
-  if (SoundManager::Instance) SoundManager::Instance->PlaybtnSound();
-}
-}  // namespace
-
 bool Settings::in_scene(const char* name) const {
   return engine().scenes().active_scene_name() == name;
 }
@@ -46,7 +40,7 @@ void Settings::OpenPanel(int index) {
     AdsManager::Instance->Show_Ad_Inter(nullptr, false);
   if (previouspanel) ClosePanel(true);
   if (index == 0 && AdsManager::Instance) AdsManager::Instance->Show_BannerAd_Medium(AdPosition::BottomLeft);
-  click();
+  play_button_click();
   previouspanel = Panel[index];
   if (previouspanel) previouspanel->set_active(true);
   if (!in_scene("MainMenu")) {
@@ -59,7 +53,7 @@ void Settings::OpenPanel(int index) {
 
 void Settings::ClosePanel(bool secondOpen) {
   if (AdsManager::Instance) AdsManager::Instance->Hide_BannerAd_Medium();
-  click();
+  play_button_click();
   if (AdsManager::Instance) AdsManager::Instance->ShowInterstitialAd();
   // With no panel open there is nothing to deactivate; the rest still happens.
   if (previouspanel) previouspanel->set_active(false);
@@ -74,7 +68,7 @@ void Settings::ClosePanel(bool secondOpen) {
 
 void Settings::MainMenuExit() {
   if (terrainRuntime) terrainRuntime->persist_all();
-  click();
+  play_button_click();
   if (SoundManager::Instance) SoundManager::Instance->PlayMusic(false);
   if (AdsManager::Instance) AdsManager::Instance->Hide_BannerAd_Medium();
   dd::Engine* e = &engine();

@@ -44,6 +44,10 @@ void SoundManager::PlaybtnSound() {
   PlaySoundEffect(btnclick, btnClickSource, false);
 }
 
+void play_button_click() {
+  if (SoundManager::Instance) SoundManager::Instance->PlaybtnSound();
+}
+
 void SoundManager::PlayMusic(bool isGamePlay) {
   dd::AudioSource* s = musicSource.get();
   if (!s) return;

@@ -38,3 +38,6 @@ class SoundManager : public dd::Component {
  private:
   float GetSoundvolume();  // read afresh for every effect: a slider change applies to the next one
 };
+
+// The button click on the live instance; nothing while no SoundManager is up (a test scene).
+void play_button_click();

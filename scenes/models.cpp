@@ -15,22 +15,10 @@
 #include "platform/gfx/material_library.hpp"
 #include "platform/gfx/primitives.hpp"
 #include "platform/gfx/renderer.hpp"
+#include "scenes/placement.hpp"
 
 namespace scenes {
 namespace {
-
-constexpr float kPi = std::numbers::pi_v<float>;
-
-glm::mat4 at(glm::vec3 p) {
-  return glm::translate(glm::mat4(1.0f), p);
-}
-glm::mat4 at(glm::vec3 p, glm::vec3 euler_degrees, glm::vec3 scale = glm::vec3(1.0f)) {
-  glm::mat4 m = at(p);
-  m = glm::rotate(m, glm::radians(euler_degrees.y), glm::vec3(0, 1, 0));
-  m = glm::rotate(m, glm::radians(euler_degrees.x), glm::vec3(1, 0, 0));
-  m = glm::rotate(m, glm::radians(euler_degrees.z), glm::vec3(0, 0, 1));
-  return glm::scale(m, scale);
-}
 
 dd::MeshRenderer* part_with(dd::SceneObject* parent, const std::string& name, std::shared_ptr<dd::Mesh> mesh,
                             glm::vec4 colour, glm::vec3 local_position, float gloss, float metal) {

@@ -150,7 +150,7 @@ namespace {
 // A tall screen shows the settings rows four at a time, on two pages picked by tabs under the heading:
 // a phone's lower part goes to the medium banner that the game's pause shows.
 constexpr int kRowsPerPage = 4;
-constexpr float kRowStep = 66.0f, kRowHigh = 60.0f, kTallTop = 216.0f;
+constexpr float kRowStep = 66.0f, kRowHigh = 60.0f, kTallRowsTop = 216.0f;
 
 dd::FormPages& settings_pages(dd::SceneObject* panel) {
   auto* pages = panel->get_component<dd::FormPages>();
@@ -169,7 +169,7 @@ void place_settings_row(dd::SceneObject* caption, dd::SceneObject* control, int 
   // of the banners above and below them and of the medium banner in the bottom-left corner.
   const glm::vec2 size{slider ? 200.0f : 180.0f, slider ? 30.0f : kRowHigh};
   auto& page = settings_pages(control->parent()).pages.at(static_cast<size_t>(tall_row / kRowsPerPage));
-  const float tall_y = kTallTop + kRowStep * static_cast<float>(tall_row % kRowsPerPage);
+  const float tall_y = kTallRowsTop + kRowStep * static_cast<float>(tall_row % kRowsPerPage);
   const float compact_y = kRowStep * (static_cast<float>(compact_row) - 1.5f);
   // A column's left edge from the screen's right; these places give right edges (the anchor is the
   // pivot). The caption takes 170 units, enough for the longest one on a single line.
@@ -198,7 +198,8 @@ void place_settings_frame(dd::SceneObject* heading, dd::SceneObject* back) {
   place_for(heading, dd::UiForm::Tall, {{0.5f, 0.0f}, {0, 84}, {440, 56}});
   place_for(heading, dd::UiForm::Compact, {{1.0f, 0.5f}, {-140, -160}, {500, 50}});
   // Under the page's last row, above the medium banner.
-  place_for(back, dd::UiForm::Tall, {{0.5f, 0.0f}, {0, kTallTop + kRowsPerPage * kRowStep}, {220, kRowHigh}});
+  place_for(back, dd::UiForm::Tall,
+            {{0.5f, 0.0f}, {0, kTallRowsTop + kRowsPerPage * kRowStep}, {220, kRowHigh}});
   // Beside the top banner, since the rows fill a short screen down to the bottom one.
   place_for(back, dd::UiForm::Compact, {{0.0f, 0.0f}, {130, 45}, {220, kRowHigh}});
 
@@ -210,7 +211,7 @@ void place_settings_frame(dd::SceneObject* heading, dd::SceneObject* back) {
   for (size_t i = 0; i < pages.pages.size(); ++i) {
     const float x = (static_cast<float>(i) - 0.5f) * 230.0f;
     dd::Button* tab = button(panel, i == 0 ? "Sound Tab" : "Screen Tab", captions[i],
-                             {{0.5f, 0.0f}, {x, kTallTop - 68.0f}, {220, kRowHigh}}, [pages_ref, i] {
+                             {{0.5f, 0.0f}, {x, kTallRowsTop - 68.0f}, {220, kRowHigh}}, [pages_ref, i] {
                                if (pages_ref) pages_ref->show(i);
                              });
     pages.tabs.emplace_back(&tab->object());

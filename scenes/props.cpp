@@ -15,16 +15,12 @@
 #include "platform/gfx/primitives.hpp"
 #include "platform/gfx/renderer.hpp"
 #include "platform/terrain/height_terrain.hpp"
+#include "scenes/placement.hpp"
 
 namespace scenes {
 namespace {
 
-constexpr float kPi = std::numbers::pi_v<float>;
 constexpr int kSectors = 8;  // each kind is split by direction from the middle, so the view culls most
-
-glm::mat4 at(glm::vec3 p) {
-  return glm::translate(glm::mat4(1.0f), p);
-}
 
 std::shared_ptr<dd::Mesh> pine() {
   dd::MeshComposer c;

@@ -11,9 +11,6 @@
 #include "state/json_files_data.hpp"
 
 namespace {
-void set_text(const dd::Ref<dd::Label>& l, std::string text) {
-  if (l) l->text = std::move(text);
-}
 std::string text_of(const dd::Ref<dd::Label>& l) {
   return l ? l->text : std::string();
 }

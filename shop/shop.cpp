@@ -28,15 +28,9 @@ constexpr size_t kPurchaseClip = 1;
 void set_active(const dd::Ref<dd::Button>& b, bool on) {
   if (b) b->object().set_active(on);
 }
-void set_text(const dd::Ref<dd::Label>& l, std::string text) {
-  if (l) l->text = std::move(text);
-}
 void play(const std::vector<dd::AudioClip>& clips, size_t index, const dd::Ref<dd::AudioSource>& source) {
   if (SoundManager::Instance && index < clips.size() && source)
     SoundManager::Instance->PlaySoundEffect(clips[index], source, false);
-}
-void click_sound() {
-  if (SoundManager::Instance) SoundManager::Instance->PlaybtnSound();
 }
 }  // namespace
 
@@ -107,7 +101,7 @@ void Shop::TabSelect(bool shovelTab) {
   if (BagContent) BagContent->set_active(!shovelTab);
   if (_scroll) _scroll->set_content(shovelTab ? ShovelContent.get() : BagContent.get());
   if (!enableSelect.empty()) enableSelect.invoke(selected_id(shovelTab), shovelTab);
-  click_sound();
+  play_button_click();
 }
 
 void Shop::SelectShovel(ShopItem* Item, const ItemValues& _data) {
@@ -178,6 +172,6 @@ void Shop::OnShovel(int id) {
 }
 
 void Shop::RewardedCoins() {
-  click_sound();
+  play_button_click();
   if (AdsManager::Instance) AdsManager::Instance->Show_Ad_Reward(reward_);
 }

@@ -2,6 +2,7 @@
 
 #include <spawn.h>
 #include <sys/wait.h>
+#include <unistd.h>  // environ
 
 #include <cctype>
 #include <thread>
@@ -12,8 +13,6 @@
 #endif
 
 #include "platform/core/engine.hpp"
-
-extern char** environ;
 
 namespace dd {
 

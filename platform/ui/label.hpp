@@ -3,6 +3,7 @@
 // draws it; game code sets `text`. Component of a UI object; main thread only.
 #include <glm/glm.hpp>
 #include <string>
+#include <utility>
 
 #include "platform/ui/ui_element.hpp"
 
@@ -25,5 +26,10 @@ class Label final : public UiElement {
   int describe_priority() const override { return 10; }
   void describe(UiInfo& out) const override;
 };
+
+// Sets the text of a label that may not have been built (a panel without that field).
+inline void set_text(const Ref<Label>& label, std::string text) {
+  if (label) label->text = std::move(text);
+}
 
 }  // namespace dd

@@ -15,10 +15,6 @@
 namespace dd::test {
 namespace {
 
-int stored(TestEngine& te, int id) {
-  return PreferenceStore::of(*te).get_int("Item" + std::to_string(id), -1);
-}
-
 TEST(DigItemsOnTerrain, ItemWhoseVolumeTheSurfaceCrossesIsReachedInTheFirstFrame) {
   struct Case {
     const char* what;

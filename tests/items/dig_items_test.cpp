@@ -22,10 +22,6 @@ SceneObject* make_rock(Scene& s, glm::vec3 at, glm::vec3 size) {
   return rock;
 }
 
-int stored(TestEngine& te, int id) {
-  return PreferenceStore::of(*te).get_int("Item" + std::to_string(id), -1);
-}
-
 TEST(DigItems, BoxTestTurnsWithTheItemButItsOffsetDoesNot) {
   struct Case {
     const char* what;

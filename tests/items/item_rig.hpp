@@ -11,6 +11,7 @@
 #include "platform/core/scene.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/physics/collider.hpp"
+#include "platform/prefs/preference_store.hpp"
 #include "platform/ui/label.hpp"
 #include "platform/ui/slider.hpp"
 #include "render/object_outline.hpp"
@@ -19,6 +20,7 @@
 #include "scenes/player.hpp"
 #include "scenes/ui_kit.hpp"
 #include "scenes/ui_paths.hpp"
+#include "tests/support/test_engine.hpp"
 
 namespace dd::test {
 
@@ -43,6 +45,11 @@ inline DigItems* make_item(Scene& scene, const ItemOptions& o) {
   item->isGrabable = o.grabable;
   item->isOtherItem = o.other;
   return item;
+}
+
+// The state an item keeps under "Item<id>", -1 while it has none.
+inline int stored(TestEngine& te, int id) {
+  return PreferenceStore::of(*te).get_int("Item" + std::to_string(id), -1);
 }
 
 // The outline as the player would see it: switched on and on an active object.
