@@ -22,6 +22,7 @@
 #include "platform/adnet/local_ad_network.hpp"
 #include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/frame_pacer.hpp"
 #include "platform/core/main_loop.hpp"
 #include "platform/device/device.hpp"
 #include "platform/files/persistent_storage.hpp"
@@ -299,7 +300,8 @@ struct WindowRun {
         frame(std::move(f)),
         done(std::move(d)),
         screen(Screen::of(e)),
-        prefs(PreferenceStore::of(e)) {}
+        prefs(PreferenceStore::of(e)),
+        pacer(PaceConfig{.fixed = opts.fixed_step}, e.config().fixed_step) {}
 
   void drawable() {
     int dw = 0, dh = 0;
@@ -338,8 +340,14 @@ struct WindowRun {
     feed->per_frame(static_cast<float>(dt), ui_keyboard);
     display->apply();
     apply_view_options(engine);
-    if (!frame()) return false;
-    engine.run_frame(o.fixed_step ? -1.0 : std::min(dt, 0.1));
+    // A frame that took long plays several game steps before its one draw. A step someone wants a
+    // picture of (a scenario's screenshot, the --screenshot moment) or that asked to quit is drawn at
+    // once, so the picture shows the same moment however fast the machine draws.
+    auto draw_now = [this] {
+      return !screen.capture_requests.empty() || engine.quit_requested() ||
+             (!o.screenshot.empty() && engine.clock().now() - start_game >= o.screenshot_after - 1e-9);
+    };
+    if (!pacer.run(engine, dt, frame, draw_now)) return false;
     feed->apply_cursor(LocalAdNetwork::of(engine).overlay().has_value());
     ++frames;
 
@@ -430,6 +438,7 @@ struct WindowRun {
   std::function<void(int)> done;
   Screen& screen;
   PreferenceStore& prefs;
+  FramePacer pacer;
   std::unique_ptr<GlWindow> w;
   std::unique_ptr<SceneRenderer> renderer;
   std::unique_ptr<AudioDevice> audio;

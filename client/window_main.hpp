@@ -20,8 +20,8 @@ struct WindowOptions {
   std::string screenshot;       // PNG to write once `screenshot_after` seconds of game time passed
   double screenshot_after = 0;  // then the run ends
   std::optional<int64_t> frames;
-  // Frames advance by the engine's fixed step instead of the measured time, so a scripted run plays
-  // out exactly as it does headless.
+  // The game advances in the engine's fixed steps instead of the measured time (a slow frame plays
+  // as many as its time covers before it is drawn), so a scripted run plays out exactly as headless.
   bool fixed_step = false;
   // The window opens at the size the player last left it and remembers new sizes (an interactive
   // run without --size); scripted and capture runs keep the size they were given.

@@ -304,6 +304,11 @@ void Engine::set_active_scene(std::unique_ptr<Scene> s) {
 // ---- the frame ----
 
 void Engine::run_frame(double real_seconds) {
+  update(real_seconds);
+  draw();
+}
+
+void Engine::update(double real_seconds) {
   if (real_seconds < 0) real_seconds = config_.fixed_step;
   clock_.advance(real_seconds);
 
@@ -342,6 +347,9 @@ void Engine::run_frame(double real_seconds) {
   run_phase_hooks(FramePhase::SceneChange);
 
   run_phase_hooks(FramePhase::PrefsCommit);
+}
+
+void Engine::draw() {
   run_phase_hooks(FramePhase::Draw);
 }
 

@@ -99,8 +99,13 @@ class Engine {
   // An object by path in the active scene, then the persistent one.
   SceneObject* find(std::string_view path) const;
 
-  // One frame. `real_seconds` < 0 uses the headless fixed step.
+  // One frame: update, then draw. `real_seconds` < 0 uses the headless fixed step.
   void run_frame(double real_seconds = -1.0);
+  // Steps 1 to 12 of a frame, without drawing. A slow drawn frame is played as several of these, so
+  // game time keeps up with the clock (see FramePacer).
+  void update(double real_seconds = -1.0);
+  // Step 13 alone: draws what the last update left.
+  void draw();
   // Runs frames until game time advanced by `seconds` (or quit was requested).
   void run_for(double game_seconds);
   void run_frames(int n);
