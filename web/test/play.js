@@ -76,11 +76,20 @@ async function readDump(page, file) {
   return text ? JSON.parse(text) : null;
 }
 
-// The waits below are sized for a machine of eight cores or more. With fewer, the software GPU draws
-// each frame so slowly that the game itself runs behind the clock (a frame's step is capped), so every
-// wait grows in proportion: on two cores a wait is four times as long.
+// The waits below are sized for a machine of four cores or more. With fewer, the software GPU can
+// draw a frame in longer than the game catches up in one (half a second), and the game then runs
+// behind the clock, so every wait grows in proportion: on two cores a wait is twice as long.
 const cores = Number(execFileSync('nproc', { encoding: 'utf8' }).trim()) || 1;
-const slowness = Math.max(1, 8 / cores);
+const slowness = Math.max(1, 4 / cores);
+
+// Where the test's time goes: seconds from one named step to the next, printed with the figures.
+const steps = {};
+let stepStart = Date.now();
+function lap(name) {
+  const now = Date.now();
+  steps[name] = +((now - stepStart) / 1000).toFixed(1);
+  stepStart = now;
+}
 
 async function waitDump(page, file, seconds) {
   const until = Date.now() + seconds * slowness * 1000;
@@ -157,6 +166,7 @@ async function main() {
       });
       check(gl && gl.startsWith('WebGL 2.0'), 'the page drew with WebGL 2 (' + gl + ')');
       await context.close();
+      lap('consentGate');
     }
 
     // ---- the first visit: dig, grab, sell ----
@@ -164,6 +174,7 @@ async function main() {
     const { context, page } = await newPage(browser, { viewport: { width: 1280, height: 720 } }, log);
     await page.goto(address(url, testArgs, 'visit1.txt'));
     const arrived = await waitDump(page, '/tmp/arrived.json', 240);
+    lap('firstVisitLoad');
     check(arrived.scene === 'runtime-scene', 'the scenario reached the game scene');
     await shot(page, '1-arrived');
     const frames = await frameMedian(page, 3);
@@ -182,6 +193,7 @@ async function main() {
     check(sold.prefs.SelectedShovel === 3, 'the bought shovel is equipped');
     check(log.some((l) => /Interact Item\s+Rusty Coin/.test(l)) || grabbed.found_items !== undefined,
       'the console shows the grab');
+    lap('firstVisitPlay');
 
     // A second tab of the same origin is refused while the first is open.
     {
@@ -191,6 +203,7 @@ async function main() {
       check(await second.isVisible('#refused'), 'a second tab is refused with a message');
       await shot(second, '5-second-tab');
       await second.close();
+      lap('secondTab');
     }
 
     // Everything is mirrored to IndexedDB within about a second of the last commit.
@@ -199,6 +212,7 @@ async function main() {
       const s = window.Module.ddStore;
       return s.syncs > 0 && !s.busy && !s.timer;
     }, null, { timeout: 30000 });
+    lap('mirrored');
 
     // ---- the reload: the same game comes back ----
     await page.goto(address(url, testArgs, 'visit2.txt'));
@@ -215,6 +229,7 @@ async function main() {
     check(back.player.position[1] < 12, 'the dug hole came back (the player stands at y ' +
       back.player.position[1].toFixed(2) + ')');
     await context.close();
+    lap('reload');
 
     // ---- touch: a phone in portrait ----
     {
@@ -241,6 +256,7 @@ async function main() {
       });
       await tp.goto(address(url, '--touch ' + testArgs, 'touch.txt'));
       const menu = await waitDump(tp, '/tmp/menu.json', 240);
+      lap('touchLoad');
       const dpr = 2;
       const play = uiRect(menu, 'Canvas/Main Panel/Play');
       check(play && play[3] / dpr >= 44 && play[2] / dpr >= 44, 'the Play button is at least 44 CSS px (' +
@@ -299,11 +315,13 @@ async function main() {
       await shot(tp, '9-touch-sold');
       check(sold.prefs.BagFill === 0 && (sold.prefs.CoinCounter || 0) > (grabbed.prefs.CoinCounter || 0),
         'a tap on SELL ALL sold the find (coins ' + grabbed.prefs.CoinCounter + ' to ' + sold.prefs.CoinCounter + ')');
+      lap('touchPlay');
       // The gamepad: Y closes the panel that the tap opened (the Tab key's action), the left stick walks.
+      // Y stays down until the game has written what followed, so however far apart the page's frames
+      // are one of them sees it held (a held button is one press).
       await tp.evaluate(() => window.ddTestPad.button(3, true));
-      await tp.waitForTimeout(300);
-      await tp.evaluate(() => window.ddTestPad.button(3, false));
       const closed = await waitDump(tp, '/tmp/pad-closed.json', 240);
+      await tp.evaluate(() => window.ddTestPad.button(3, false));
       check(!(closed.ui || []).some((u) => u.path === 'Canvas/SellShop' && u.active), 'the gamepad\'s Y closed the panel');
       await tp.evaluate(() => window.ddTestPad.axis(1, -1));
       const padWalked = await waitDump(tp, '/tmp/pad-walked.json', 240);
@@ -312,6 +330,7 @@ async function main() {
       const padMoved = p0 && p1 ? Math.hypot(p1[0] - p0[0], p1[2] - p0[2]) : 0;
       check(padMoved > 0.5, 'the gamepad\'s left stick walked the player ' + padMoved.toFixed(2) + ' m');
       await tc.close();
+      lap('gamepad');
     }
   } finally {
     await browser.close();
@@ -325,6 +344,7 @@ async function main() {
     if (fs.existsSync(p)) gz += zlib.gzipSync(fs.readFileSync(p), { level: 6 }).length;
   }
   figures.transferGzipMB = +(gz / 1e6).toFixed(2);
+  figures.stepSeconds = steps;
   console.log('figures: ' + JSON.stringify(figures));
   if (failures.length) {
     console.log(failures.length + ' check(s) failed');
