@@ -266,12 +266,13 @@ async function main() {
       const inGame = await waitDump(tp, '/tmp/touch-game.json', 240);
       check(inGame.scene === 'runtime-scene' || inGame.scene === 'Loading', 'a tap on Play started the game (' +
         inGame.scene + ')');
-      // The stick: a finger down on the left half, pushed up (forwards), held.
+      // The stick: a finger down on the left half, pushed up (forwards), held. Each touch waits for a
+      // frame of the page, so the push takes a few steps, not many.
       const cdp = await tc.newCDPSession(tp);
       const x0 = 100, y0 = 700;
       await cdp.send('Input.dispatchTouchEvent', { type: 'touchStart', touchPoints: [{ x: x0, y: y0, id: 1 }] });
-      for (let i = 1; i <= 10; i++) {
-        await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: x0, y: y0 - 8 * i, id: 1 }] });
+      for (let i = 1; i <= 4; i++) {
+        await cdp.send('Input.dispatchTouchEvent', { type: 'touchMove', touchPoints: [{ x: x0, y: y0 - 20 * i, id: 1 }] });
         await tp.waitForTimeout(30);
       }
       await shot(tp, '8-touch-stick');
