@@ -1,77 +1,165 @@
 #include "platform/terrain/terrain_workers.hpp"
 
+#include <algorithm>
+#include <condition_variable>
+#include <deque>
 #include <exception>
+#include <mutex>
+#include <thread>
+#include <vector>
 
 #include "platform/base/log.hpp"
 #include "platform/core/threads.hpp"
 
 namespace dd {
 
-TerrainWorkers::TerrainWorkers(int threads) {
-  if (threads < 1) threads = 1;
-  if (!kThreadsAvailable) return;  // every job then runs where it is queued
-  for (int i = 0; i < threads; ++i) threads_.emplace_back([this] { run(); });
-}
+namespace {
 
-TerrainWorkers::~TerrainWorkers() {
-  {
-    std::lock_guard lock(mutex_);
-    stop_ = true;
-  }
-  wake_.notify_all();
-  for (auto& t : threads_) t.join();
-}
+// More threads than this would only contend for the same volume lock.
+constexpr int kMaxPoolThreads = 16;
 
-void TerrainWorkers::queue(std::function<void()> job) {
-  if (threads_.empty()) return run_job(job);
-  {
-    std::lock_guard lock(mutex_);
-    jobs_.push_back(std::move(job));
-  }
-  wake_.notify_one();
-}
-
-void TerrainWorkers::queue_front(std::function<void()> job) {
-  if (threads_.empty()) return run_job(job);
-  {
-    std::lock_guard lock(mutex_);
-    jobs_.push_front(std::move(job));
-  }
-  wake_.notify_one();
-}
-
-void TerrainWorkers::wait_idle() {
-  std::unique_lock lock(mutex_);
-  idle_.wait(lock, [this] { return jobs_.empty() && busy_ == 0; });
-}
-
-size_t TerrainWorkers::outstanding() const {
-  std::lock_guard lock(mutex_);
-  return jobs_.size() + busy_;
-}
-
-void TerrainWorkers::run() {
-  std::unique_lock lock(mutex_);
-  for (;;) {
-    wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
-    if (jobs_.empty()) return;  // stopping and nothing left
-    auto job = std::move(jobs_.front());
-    jobs_.pop_front();
-    ++busy_;
-    lock.unlock();
-    run_job(job);
-    lock.lock();
-    --busy_;
-    if (jobs_.empty() && busy_ == 0) idle_.notify_all();
-  }
-}
-
-void TerrainWorkers::run_job(const std::function<void()>& job) {
+void run_job(const std::function<void()>& job) {
   try {
     job();
   } catch (const std::exception& e) {
     Log::warning(std::string("terrain: a worker job failed: ") + e.what());
   }
+}
+
+// The process's terrain threads and their one queue.
+class Pool {
+ public:
+  struct Job {
+    std::function<void()> fn;
+    size_t* outstanding;  // its share's count, guarded by `mutex`
+  };
+
+  static Pool& get() {
+    static Pool pool;
+    return pool;
+  }
+
+  ~Pool() {
+    {
+      std::lock_guard lock(mutex);
+      stop_ = true;
+    }
+    wake_.notify_all();
+    for (auto& t : threads_) t.join();
+  }
+
+  // Call with `mutex` held.
+  void grow_to(int n) {
+    n = std::clamp(n, 1, kMaxPoolThreads);
+    while (static_cast<int>(threads_.size()) < n) threads_.emplace_back([this] { run(); });
+  }
+
+  void put(Job job, bool front) {
+    {
+      std::lock_guard lock(mutex);
+      ++*job.outstanding;
+      if (front)
+        jobs_.push_front(std::move(job));
+      else
+        jobs_.push_back(std::move(job));
+    }
+    wake_.notify_one();
+  }
+
+  // Until the share's count is zero; its jobs still queued run here, in queue order.
+  void wait(size_t& outstanding) {
+    std::unique_lock lock(mutex);
+    while (outstanding > 0) {
+      auto it = std::find_if(jobs_.begin(), jobs_.end(),
+                             [&](const Job& j) { return j.outstanding == &outstanding; });
+      if (it == jobs_.end()) {
+        done_.wait(lock);
+        continue;
+      }
+      Job job = std::move(*it);
+      jobs_.erase(it);
+      execute(lock, job);
+    }
+  }
+
+  int thread_count() {
+    std::lock_guard lock(mutex);
+    return static_cast<int>(threads_.size());
+  }
+
+  std::mutex mutex;
+
+ private:
+  Pool() = default;
+
+  void run() {
+    std::unique_lock lock(mutex);
+    for (;;) {
+      wake_.wait(lock, [this] { return stop_ || !jobs_.empty(); });
+      if (jobs_.empty()) return;  // stopping and nothing left
+      Job job = std::move(jobs_.front());
+      jobs_.pop_front();
+      execute(lock, job);
+    }
+  }
+
+  // Runs the job outside the lock. Its function, and whatever it holds, is gone before its share
+  // hears that it finished: a waiting service may be destroyed right after.
+  void execute(std::unique_lock<std::mutex>& lock, Job& job) {
+    lock.unlock();
+    {
+      std::function<void()> fn = std::move(job.fn);
+      run_job(fn);
+    }
+    lock.lock();
+    if (--*job.outstanding == 0) done_.notify_all();
+  }
+
+  std::condition_variable wake_, done_;
+  std::deque<Job> jobs_;
+  std::vector<std::thread> threads_;
+  bool stop_ = false;
+};
+
+}  // namespace
+
+TerrainWorkers::TerrainWorkers(int threads) {
+  if (!kThreadsAvailable) return;  // every job then runs where it is queued
+  threads_ = std::clamp(threads, 1, kMaxPoolThreads);
+  Pool& pool = Pool::get();
+  std::lock_guard lock(pool.mutex);
+  pool.grow_to(threads_);
+}
+
+TerrainWorkers::~TerrainWorkers() {
+  wait_idle();
+}
+
+void TerrainWorkers::put(std::function<void()> job, bool front) {
+  if (threads_ == 0) return run_job(job);
+  Pool::get().put({std::move(job), &outstanding_}, front);
+}
+
+void TerrainWorkers::queue(std::function<void()> job) {
+  put(std::move(job), false);
+}
+
+void TerrainWorkers::queue_front(std::function<void()> job) {
+  put(std::move(job), true);
+}
+
+void TerrainWorkers::wait_idle() {
+  if (threads_ > 0) Pool::get().wait(outstanding_);
+}
+
+size_t TerrainWorkers::outstanding() const {
+  if (threads_ == 0) return 0;
+  std::lock_guard lock(Pool::get().mutex);
+  return outstanding_;
+}
+
+int TerrainWorkers::pool_threads() {
+  return kThreadsAvailable ? Pool::get().thread_count() : 0;
 }
 
 }  // namespace dd

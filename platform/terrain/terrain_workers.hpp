@@ -1,20 +1,26 @@
 #pragma once
-// TerrainWorkers: the digging service's small thread pool. Jobs run in the order queued (several at
-// once); wait_idle() blocks until every queued job has finished. Owned by the service; queue and wait
-// from the main thread, jobs run on the pool's threads. Where threads are unavailable (the single-threaded
-// browser build) a job runs at once, inside queue().
-#include <condition_variable>
-#include <deque>
+// TerrainWorkers: a digging service's share of the process's terrain threads. The threads start the
+// first time a share asks for them and stay until the process ends, so a scene change neither starts
+// nor joins any: in the browser a new thread needs a web worker that arrives only after the page's
+// main thread has yielded, and a join there blocks the page.
+//
+// The jobs of every share go into one queue and run in the order queued (several at once);
+// wait_idle() waits for this share's own jobs only, and runs those no thread has started yet on the
+// waiting thread instead of waking one for them. Queue and wait from one thread (the service's main
+// thread); a job runs on a pool thread or on that thread while it waits, so a job must not assume
+// which. Where threads are unavailable (the single-threaded browser build) a job runs at once,
+// inside queue().
+#include <cstddef>
 #include <functional>
-#include <mutex>
-#include <thread>
-#include <vector>
 
 namespace dd {
 
 class TerrainWorkers {
  public:
+  // `threads`: how many of this share's jobs may run at once; the pool grows to the most any share
+  // has asked for.
   explicit TerrainWorkers(int threads);
+  // Waits for this share's jobs first.
   ~TerrainWorkers();
   TerrainWorkers(const TerrainWorkers&) = delete;
   TerrainWorkers& operator=(const TerrainWorkers&) = delete;
@@ -23,18 +29,17 @@ class TerrainWorkers {
   // Ahead of everything queued (help for work the main thread is waiting on).
   void queue_front(std::function<void()> job);
   void wait_idle();
+  // This share's jobs queued or running.
   size_t outstanding() const;
-  int thread_count() const { return static_cast<int>(threads_.size()); }
+  // Threads that may run this share's jobs (0 without threads).
+  int thread_count() const { return threads_; }
+  // Threads the process has started for all shares so far.
+  static int pool_threads();
 
  private:
-  void run();
-  static void run_job(const std::function<void()>& job);
-  mutable std::mutex mutex_;
-  std::condition_variable wake_, idle_;
-  std::deque<std::function<void()>> jobs_;
-  size_t busy_ = 0;
-  bool stop_ = false;
-  std::vector<std::thread> threads_;
+  void put(std::function<void()> job, bool front);
+  int threads_ = 0;
+  size_t outstanding_ = 0;  // guarded by the pool's mutex
 };
 
 }  // namespace dd
