@@ -93,6 +93,40 @@ void bind_packed(const Mesh& m, GpuMesh& g) {
   bind(g, attr::Occlusion, 1, GL_UNSIGNED_BYTE, GL_TRUE, stride, offsetof(PackedVertex, ao));
 }
 
+// GpuMesh::Range::weights of the vertices that `tris` uses.
+uint32_t weights_used(const Mesh& m, const std::vector<uint32_t>& tris) {
+  const size_t n = m.vertex_count();
+  // Per weight attribute (Uv1 ... Uv4, Tangent): the packed weight set it is bound to, or its floats.
+  int sets[5] = {-1, -1, -1, -1, -1};
+  const glm::vec4* floats[5] = {};
+  int dims[5] = {0, 0, 0, 0, 0};
+  bool any = false;
+  for (int a = 0; a < 5; ++a) {
+    if (m.is_packed()) {
+      const int set = a < 4 ? m.packed_layout().channel_set[a + 1] : m.packed_layout().tangent_set;
+      if (set >= 0 && set < PackedVertex::kWeights / 4) sets[a] = set, any = true;
+    } else if (a < 4 ? m.uvs(a + 1).size() == n && m.uv_dimension(a + 1) > 0 : m.tangents().size() == n) {
+      floats[a] = a < 4 ? m.uvs(a + 1).data() : m.tangents().data();
+      dims[a] = a < 4 ? m.uv_dimension(a + 1) : 4;
+      any = true;
+    }
+  }
+  if (!any) return 0;
+  uint32_t used = 0;
+  for (uint32_t i : tris) {
+    if (i >= n) continue;
+    for (int a = 0; a < 5; ++a) {
+      for (int k = 0; k < 4; ++k) {
+        const bool on = sets[a] >= 0 ? m.packed()[i].weights[4 * sets[a] + k] > 0
+                        : floats[a]  ? k < dims[a] && floats[a][i][k] > 0.0f
+                                     : false;
+        if (on) used |= 1u << (4 * a + k);
+      }
+    }
+  }
+  return used;
+}
+
 }  // namespace
 
 void MeshCache::upload(const Mesh& m, GpuMesh& g) {
@@ -139,6 +173,7 @@ void MeshCache::upload(const Mesh& m, GpuMesh& g) {
     r.offset = static_cast<GLsizei>(indices.size());
     for (uint32_t i : tris) indices.push_back(i < n ? i : 0);  // a bad index must not read past the buffer
     r.count = static_cast<GLsizei>(tris.size() - tris.size() % 3);
+    r.weights = weights_used(m, tris);
     g.submeshes.push_back(r);
   }
 

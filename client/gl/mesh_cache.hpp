@@ -39,6 +39,9 @@ struct GpuMesh {
   GLuint vbo_packed = 0, vbo_extra = 0;  // packed meshes: their PackedVertex stream; float colours
   struct Range {
     GLsizei offset = 0, count = 0;  // in indices
+    // The weight components above zero at any of the range's vertices: bit 4 * a + k for component
+    // k of weight attribute a (Uv1 ... Uv4, then Tangent), so a draw can leave out unused layers.
+    uint32_t weights = 0;
   };
   std::vector<Range> submeshes;
   std::vector<Binding> bindings;

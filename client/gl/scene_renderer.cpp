@@ -117,20 +117,25 @@ glm::ivec4 weight_sources(int material_type) {
 }  // namespace
 
 SceneRenderer::SceneRenderer() {
-  ok_ = build_programs();
+  soft_shadows_ = kDefaultGraphicsQuality == GraphicsQuality::High;
+  ok_ = build_programs(soft_shadows_);
   if (!ok_) Log::warning("client: the renderer's shaders do not build: " + error_);
   glGenVertexArrays(1, &dynamic_vao_);
   glGenBuffers(kDynamicBuffers, dynamic_vbos_);
   if (ok_) {
     make_ground_textures();
-    for (ShaderProgram* p : {&lit_, &terrain_[0], &terrain_[1]}) {
-      use(*p);
-      p->set("u_ground_tex", 0);
-      p->set("u_shadow_map", 1);
-    }
-    glUseProgram(0);
-    bound_ = nullptr;
+    bind_samplers();
   }
+}
+
+void SceneRenderer::bind_samplers() {
+  for (ShaderProgram* p : {&lit_, &terrain_[0], &terrain_[1], &terrain_[2], &terrain_[3]}) {
+    use(*p);
+    p->set("u_ground_tex", 0);
+    p->set("u_shadow_map", 1);
+  }
+  glUseProgram(0);
+  bound_ = nullptr;
 }
 
 void SceneRenderer::make_ground_textures() {
@@ -170,14 +175,20 @@ SceneRenderer::~SceneRenderer() {
   if (shadow_.depth) glDeleteTextures(1, &shadow_.depth);
 }
 
-bool SceneRenderer::build_programs() {
-  return lit_.build({glsl::kLitVertex}, {glsl::kSkyCommon, glsl::kLitFragment}, &error_) &&
-         terrain_[0].build(
-             {glsl::kTerrainDefine, glsl::kEightLayersDefine, glsl::kLitVertex},
-             {glsl::kTerrainDefine, glsl::kEightLayersDefine, glsl::kSkyCommon, glsl::kLitFragment},
-             &error_) &&
-         terrain_[1].build({glsl::kTerrainDefine, glsl::kLitVertex},
-                           {glsl::kTerrainDefine, glsl::kSkyCommon, glsl::kLitFragment}, &error_) &&
+bool SceneRenderer::build_lit_programs(bool soft) {
+  const char* shadows = soft ? glsl::kSoftShadowsDefine : "";
+  auto terrain = [&](ShaderProgram& p, const char* variant) {
+    return p.build({glsl::kTerrainDefine, variant, glsl::kSkyCommon, glsl::kLitVertex},
+                   {glsl::kTerrainDefine, variant, shadows, glsl::kSkyCommon, glsl::kLitFragment}, &error_);
+  };
+  return lit_.build({glsl::kSkyCommon, glsl::kLitVertex}, {shadows, glsl::kSkyCommon, glsl::kLitFragment},
+                    &error_) &&
+         terrain(terrain_[0], glsl::kEightLayersDefine) && terrain(terrain_[1], "") &&
+         terrain(terrain_[2], glsl::kOneLayerDefine) && terrain(terrain_[3], glsl::kTwoLayersDefine);
+}
+
+bool SceneRenderer::build_programs(bool soft) {
+  return build_lit_programs(soft) &&
          sky_.build({glsl::kSkyVertex}, {glsl::kSkyCommon, glsl::kSkyFragment}, &error_) &&
          depth_.build({glsl::kDepthVertex}, {glsl::kDepthFragment}, &error_) &&
          outline_.build({glsl::kOutlineVertex}, {glsl::kOutlineFragment}, &error_) &&
@@ -289,8 +300,54 @@ void SceneRenderer::set_lighting(ShaderProgram& p, const ViewSetup& v) {
   glActiveTexture(GL_TEXTURE0);
 }
 
-ShaderProgram& SceneRenderer::terrain_program(const std::vector<TerrainLayer>* layers) {
-  return terrain_[layers && layers->size() > 8 ? 1 : 0];
+namespace {
+
+// How many layers a terrain of these layers has (a chunk without a terrain: four).
+int layer_count(const std::vector<TerrainLayer>* layers) {
+  int n = layers ? std::min<int>(16, static_cast<int>(layers->size())) : 4;
+  return std::max(n, 1);
+}
+
+// The ground texture (its layer in the texture array) of terrain layer l.
+int layer_texture(const std::vector<TerrainLayer>* layers, int l) {
+  static const char* const kDefaultNames[] = {"Grass", "Dirt", "Sand", "Rock"};
+  const char* fallback = l < 4 ? kDefaultNames[l] : "";
+  return static_cast<int>(
+      ground_for_layer(layers && l < static_cast<int>(layers->size()) ? (*layers)[l].name : fallback, l));
+}
+
+}  // namespace
+
+ShaderProgram& SceneRenderer::use_terrain(const std::vector<TerrainLayer>* layers, const glm::ivec4& src,
+                                          uint32_t weights) {
+  // The layers whose weight is above zero somewhere in the draw, as the shader reads them: layer l
+  // is component l % 4 of weight set l / 4, which src[l / 4] names (a uv channel, 0 the tangent).
+  const int n = layer_count(layers);
+  int shown[2] = {0, 0}, count = 0;
+  glm::ivec2 where[2] = {glm::ivec2(-1, 0), glm::ivec2(-1, 0)};  // uv channel and component
+  for (int l = 0; l < n && count <= 2; ++l) {
+    const int channel = src[l / 4];
+    if (channel < 0) continue;
+    const int attribute = channel == 0 ? 4 : channel - 1;
+    if (!(weights & (1u << (4 * attribute + l % 4)))) continue;
+    if (count < 2) shown[count] = l, where[count] = glm::ivec2(channel, l % 4);
+    ++count;
+  }
+  if (count > 2) {
+    ShaderProgram& p = terrain_[n > 8 ? 1 : 0];
+    use(p);
+    p.set("u_weight_src", src);
+    set_layers(p, layers);
+    return p;
+  }
+  // No weight at all draws the first layer, as the general program does.
+  ShaderProgram& p = terrain_[count == 2 ? 3 : 2];
+  use(p);
+  const float first = static_cast<float>(layer_texture(layers, shown[0]));
+  p.set("u_pair_tex",
+        glm::vec2(first, count == 2 ? static_cast<float>(layer_texture(layers, shown[1])) : first));
+  if (count == 2) p.set("u_pair_src", glm::ivec4(where[0], where[1]));
+  return p;
 }
 
 void SceneRenderer::set_layers(ShaderProgram& p, const std::vector<TerrainLayer>* layers) {
@@ -299,15 +356,8 @@ void SceneRenderer::set_layers(ShaderProgram& p, const std::vector<TerrainLayer>
   current_layers_ = layers;
   current_layers_program_ = &p;
   int tex[16];
-  int n = layers ? std::min<int>(16, static_cast<int>(layers->size())) : 4;
-  if (n == 0) n = 1;
-  for (int l = 0; l < 16; ++l) {
-    static const char* const kDefaultNames[] = {"Grass", "Dirt", "Sand", "Rock"};
-    const char* fallback = l < 4 ? kDefaultNames[l] : "";
-    tex[l] = static_cast<int>(
-        ground_for_layer(layers && l < static_cast<int>(layers->size()) ? (*layers)[l].name : fallback, l));
-  }
-  p.set("u_layers", n);
+  for (int l = 0; l < 16; ++l) tex[l] = layer_texture(layers, l);
+  p.set("u_layers", layer_count(layers));
   p.set_array("u_layer_tex", tex, 16);
 }
 
@@ -318,16 +368,15 @@ void SceneRenderer::draw_lit(const Item& it) {
   const TerrainChunk* chunk = terrain ? it.object->get_component<TerrainChunk>() : nullptr;
   const HeightTerrain* ht = chunk ? chunk->terrain() : nullptr;
   const std::vector<TerrainLayer>* layers = ht ? &ht->layers() : nullptr;
-  ShaderProgram& p = terrain ? terrain_program(layers) : lit_;
+  ShaderProgram& p = terrain ? use_terrain(layers, weight_sources(chunk ? chunk->material_type() : 0),
+                                           it.mesh->submeshes[it.submesh].weights)
+                             : lit_;
   use(p);
   p.set("u_model", it.model);
   p.set("u_normal_mat", glm::transpose(glm::inverse(glm::mat3(it.model))));
   p.set("u_color", m.get_color("_Color"));
   p.set("u_gloss", m.get_float("_Glossiness", 0.2f));
-  if (terrain) {
-    p.set("u_weight_src", weight_sources(chunk ? chunk->material_type() : 0));
-    set_layers(p, layers);
-  } else {
+  if (!terrain) {
     p.set("u_mode", k == Kind::Unlit || k == Kind::Particle ? 1 : 0);
     p.set("u_metal", m.get_float("_Metallic", 0.0f));
   }
@@ -425,7 +474,7 @@ void SceneRenderer::draw_lists(Lists& lists, const ViewSetup& v, bool cull) {
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glEnable(GL_CULL_FACE);
-  for (ShaderProgram* p : {&lit_, &terrain_[0], &terrain_[1]}) {
+  for (ShaderProgram* p : {&lit_, &terrain_[0], &terrain_[1], &terrain_[2], &terrain_[3]}) {
     use(*p);
     set_lighting(*p, v);
   }
@@ -765,17 +814,8 @@ void SceneRenderer::draw_height_terrains(const ViewSetup& v) {
     if (!g || g->submeshes.empty()) continue;
     glm::mat4 model = glm::translate(glm::mat4(1.0f), origin);
     if (!frustum.intersects(g->bounds_min, g->bounds_max, model)) continue;
-    ShaderProgram& p = terrain_program(&h->layers());
-    use(p);
-    set_lighting(p, v);
-    p.set("u_model", model);
-    p.set("u_normal_mat", glm::mat3(1.0f));
-    p.set("u_instanced", 0);
-    p.set("u_color", glm::vec4(1.0f));
-    p.set("u_gloss", 0.05f);
-    p.set("u_weight_src", weight_sources(0));
     layers_set_ = false;
-    set_layers(p, &h->layers());
+    std::vector<const ShaderProgram*> prepared;  // the programs given this terrain's placement
     glBindVertexArray(g->vao);
     // Tiles outside the view are skipped; far ones are drawn at a coarser level.
     const glm::vec3 eye = v.eye - origin;
@@ -786,6 +826,16 @@ void SceneRenderer::draw_height_terrains(const ViewSetup& v) {
       size_t sub = static_cast<size_t>(t.first_submesh + level);
       if (sub >= g->submeshes.size() || g->submeshes[sub].count == 0) continue;
       const GpuMesh::Range& r = g->submeshes[sub];
+      // Each tile with the program for the layers it shows.
+      ShaderProgram& p = use_terrain(&h->layers(), weight_sources(0), r.weights);
+      if (std::find(prepared.begin(), prepared.end(), &p) == prepared.end()) {
+        prepared.push_back(&p);
+        p.set("u_model", model);
+        p.set("u_normal_mat", glm::mat3(1.0f));
+        p.set("u_instanced", 0);
+        p.set("u_color", glm::vec4(1.0f));
+        p.set("u_gloss", 0.05f);
+      }
       glDrawElements(GL_TRIANGLES, r.count, GL_UNSIGNED_INT,
                      reinterpret_cast<const void*>(r.offset * sizeof(uint32_t)));
       count(r.count);
@@ -893,6 +943,15 @@ void SceneRenderer::draw(Engine& engine, int width, int height) {
   set_attribute_defaults();
 
   quality_ = graphics_quality(engine);
+  // The shadow kernel is built into the lit programs: a change of quality builds them again.
+  if (ok_ && soft_shadows_ != (quality_ == GraphicsQuality::High)) {
+    soft_shadows_ = quality_ == GraphicsQuality::High;
+    if (build_lit_programs(soft_shadows_))
+      bind_samplers();
+    else
+      Log::warning("client: the renderer's lit shaders do not build again: " + error_);
+    layers_set_ = false;
+  }
   Camera* cam = ok_ ? Camera::main(engine) : nullptr;
   glm::vec4 clear = !cam ? kNoCameraClear : cam->sky ? glm::vec4(kSkyHorizon, 1.0f) : cam->clear_color;
   glClearColor(clear.x, clear.y, clear.z, 1.0f);

@@ -120,7 +120,10 @@ class SceneRenderer {
     float spacing = 1.0f;  // metres between samples
   };
 
-  bool build_programs();
+  // Builds every program; the lit and terrain ones with the soft shadow kernel or the single tap.
+  bool build_programs(bool soft_shadows);
+  bool build_lit_programs(bool soft_shadows);
+  void bind_samplers();
   void make_ground_textures();
   void gather(SceneObject& o, const glm::mat4& parent, bool include_inactive, bool held, Lists& out);
   void add_renderer(const Renderer& r, const glm::mat4& model, bool held, Lists& out);
@@ -144,8 +147,12 @@ class SceneRenderer {
   void draw_particles(const ViewSetup& v);
   void draw_debug_lines(Engine& engine, const ViewSetup& v);
   void set_lighting(ShaderProgram& p, const ViewSetup& v);
-  // The terrain program for a terrain of these layers: the eight-layer one where they fit.
-  ShaderProgram& terrain_program(const std::vector<TerrainLayer>* layers);
+  // Binds the terrain program for a draw of a terrain of these layers, whose vertices weigh the
+  // components in `weights` (GpuMesh::Range::weights) of the weight sets `src` names, and sets its
+  // layers: the one- or two-layer variant where only that many layers show, else the general one
+  // (eight layers where they fit, else sixteen).
+  ShaderProgram& use_terrain(const std::vector<TerrainLayer>* layers, const glm::ivec4& src,
+                             uint32_t weights);
   void set_layers(ShaderProgram& p, const std::vector<TerrainLayer>* layers);
   void count(GLsizei indices);
   static void set_attribute_defaults();
@@ -162,8 +169,9 @@ class SceneRenderer {
   }
 
   // lit_ draws objects (standard and unlit), terrain_ the terrain chunks and the height terrain (up
-  // to eight layers, and up to sixteen).
-  ShaderProgram lit_, terrain_[2], sky_, depth_, outline_, particle_, line_;
+  // to eight layers, up to sixteen, one layer, two layers).
+  ShaderProgram lit_, terrain_[4], sky_, depth_, outline_, particle_, line_;
+  bool soft_shadows_ = false;       // what lit_ and terrain_ were built with
   ShaderProgram* bound_ = nullptr;  // the program last bound by use()
   GLuint ground_tex_ = 0;
   Shadow shadow_;

@@ -26,8 +26,11 @@ vec3 sky_color(vec3 d) {
   float up = d.y;
   vec3 c = mix(u_sky_horizon, u_sky_zenith, pow(clamp(up, 0.0, 1.0), 0.6));
   c = mix(c, u_sky_horizon * 0.82, clamp(-up * 4.0, 0.0, 1.0));
+  // The glow's powers by squaring: pow() costs a logarithm and an exponential per pixel.
   float s = max(dot(d, u_sun_dir), 0.0);
-  c += u_sun_color * (0.22 * pow(s, 6.0) + 0.35 * pow(s, 48.0));
+  float s2 = s * s, s4 = s2 * s2, s16 = s4 * s4;
+  s16 *= s16;
+  c += u_sun_color * (0.22 * s4 * s2 + 0.35 * s16 * s16 * s16);
   return c;
 }
 )";
@@ -38,6 +41,13 @@ vec3 sky_color(vec3 d) {
 const char* const kTerrainDefine = "#define TERRAIN 1\n";
 // After it, the variant for terrains of up to eight layers: two weight sets, eight varyings fewer.
 const char* const kEightLayersDefine = "#define EIGHT_LAYERS 1\n";
+// Or the variants for a draw whose vertices weigh only one layer, or two: no weights to rank per pixel,
+// and one texture lookup less for the one-layer ground that most of a landscape is.
+const char* const kOneLayerDefine = "#define ONE_LAYER 1\n";
+const char* const kTwoLayersDefine = "#define TWO_LAYERS 1\n";
+// The soft 4-tap shadow kernel instead of one filtered tap, chosen when the program is built: a
+// software rasteriser would run both kernels if a uniform chose between them.
+const char* const kSoftShadowsDefine = "#define SOFT_SHADOWS 1\n";
 
 const char* const kLitVertex = R"(
 layout(location = 0) in vec3 a_pos;
@@ -62,12 +72,24 @@ uniform mat4 u_proj;
 uniform mat3 u_normal_mat;
 uniform mat4 u_light_vp;     // world to the shadow map's clip space
 uniform float u_shadow_offset;  // metres along the normal that a receiver is looked up from
+uniform vec3 u_eye;
+uniform float u_fog_density;
 out vec3 v_world;
 out vec3 v_normal;
 out vec4 v_color;
 out vec4 v_light;
 out float v_ao;
+// Haze: the sky behind a thing swallows it with distance. It changes slowly across a surface, so it
+// is worked out per vertex: the sky's share of the colour (rgb) and what is left of the thing's (a).
+out vec4 v_haze;
 #ifdef TERRAIN
+#if defined(ONE_LAYER) || defined(TWO_LAYERS)
+#define FEW_LAYERS 1
+#endif
+#ifdef TWO_LAYERS
+uniform ivec4 u_pair_src;  // the two layers' weights: uv channel (as u_weight_src) and component, each
+out vec2 v_pair;
+#elif !defined(ONE_LAYER)
 uniform ivec4 u_weight_src;  // per weight set: uv channel 1-4, 0 the tangent, -1 none
 out vec4 v_w0;
 out vec4 v_w1;
@@ -75,6 +97,21 @@ out vec4 v_w1;
 out vec4 v_w2;
 out vec4 v_w3;
 #endif
+#endif
+out float v_variation;  // a broad variation over metres that breaks up the textures' repeat
+float hash(vec3 p) {
+  p = fract(p * 0.3183099 + vec3(0.1, 0.2, 0.3));
+  p *= 17.0;
+  return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
+}
+float noise(vec3 x) {
+  vec3 i = floor(x);
+  vec3 f = fract(x);
+  f = f * f * (3.0 - 2.0 * f);
+  return mix(mix(mix(hash(i), hash(i + vec3(1, 0, 0)), f.x), mix(hash(i + vec3(0, 1, 0)), hash(i + vec3(1, 1, 0)), f.x), f.y),
+             mix(mix(hash(i + vec3(0, 0, 1)), hash(i + vec3(1, 0, 1)), f.x), mix(hash(i + vec3(0, 1, 1)), hash(i + vec3(1, 1, 1)), f.x), f.y),
+             f.z);
+}
 vec4 pick(int s) {
   if (s == 1) return a_uv1;
   if (s == 2) return a_uv2;
@@ -104,6 +141,9 @@ void main() {
   v_color = a_color;
   v_ao = a_ao;
 #ifdef TERRAIN
+#ifdef TWO_LAYERS
+  v_pair = vec2(pick(u_pair_src.x)[u_pair_src.y], pick(u_pair_src.z)[u_pair_src.w]);
+#elif !defined(ONE_LAYER)
   v_w0 = pick(u_weight_src.x);
   v_w1 = pick(u_weight_src.y);
 #ifndef EIGHT_LAYERS
@@ -111,6 +151,12 @@ void main() {
   v_w3 = pick(u_weight_src.w);
 #endif
 #endif
+  v_variation = 0.86 + 0.28 * noise(w.xyz * 0.23);
+#endif
+  vec3 to_eye = u_eye - w.xyz;
+  float dist = length(to_eye);
+  float fog = clamp(1.0 - exp(-u_fog_density * dist - (u_fog_density * 2.4 * dist) * (u_fog_density * 2.4 * dist)), 0.0, 1.0);
+  v_haze = vec4(sky_color(-to_eye / max(dist, 1e-4)) * fog, 1.0 - fog);
   vec3 n = dot(v_normal, v_normal) > 1e-12 ? normalize(v_normal) : vec3(0.0, 1.0, 0.0);
   // Looked up a little off the surface, so it does not shadow itself in stripes.
   v_light = u_light_vp * vec4(w.xyz + n * u_shadow_offset, 1.0);
@@ -124,17 +170,24 @@ in vec3 v_normal;
 in vec4 v_color;
 in vec4 v_light;
 in float v_ao;
+in vec4 v_haze;
 uniform vec4 u_color;
 uniform float u_gloss;
 uniform vec3 u_eye;
 uniform vec3 u_ground;
-uniform float u_fog_density;
 uniform sampler2DShadow u_shadow_map;
-uniform int u_shadow_taps;  // 0 no shadows, 1 one filtered tap, 4 a soft 4-tap kernel
+uniform int u_shadow_taps;  // 0 no shadows, else the taps of the built kernel
 uniform float u_shadow_texel;
 out vec4 frag;
 
 #ifdef TERRAIN
+#if defined(ONE_LAYER) || defined(TWO_LAYERS)
+#define FEW_LAYERS 1
+uniform vec2 u_pair_tex;  // the texture array layers of the draw's one or two terrain layers
+#ifdef TWO_LAYERS
+in vec2 v_pair;
+#endif
+#else
 in vec4 v_w0;
 in vec4 v_w1;
 #ifndef EIGHT_LAYERS
@@ -143,22 +196,12 @@ in vec4 v_w3;
 #endif
 uniform int u_layers;
 uniform int u_layer_tex[16];  // the texture array layer of each terrain layer
+#endif
+in float v_variation;
 uniform float u_tex_scale;    // texture repeats per metre
 uniform sampler2DArray u_ground_tex;
 
-float hash(vec3 p) {
-  p = fract(p * 0.3183099 + vec3(0.1, 0.2, 0.3));
-  p *= 17.0;
-  return fract(p.x * p.y * p.z * (p.x + p.y + p.z));
-}
-float noise(vec3 x) {
-  vec3 i = floor(x);
-  vec3 f = fract(x);
-  f = f * f * (3.0 - 2.0 * f);
-  return mix(mix(mix(hash(i), hash(i + vec3(1, 0, 0)), f.x), mix(hash(i + vec3(0, 1, 0)), hash(i + vec3(1, 1, 0)), f.x), f.y),
-             mix(mix(hash(i + vec3(0, 0, 1)), hash(i + vec3(1, 0, 1)), f.x), mix(hash(i + vec3(0, 1, 1)), hash(i + vec3(1, 1, 1)), f.x), f.y),
-             f.z);
-}
+#ifndef FEW_LAYERS
 float weight(int l) {
 #ifdef EIGHT_LAYERS
   vec4 s = l < 4 ? v_w0 : v_w1;
@@ -168,6 +211,7 @@ float weight(int l) {
   int k = l - (l / 4) * 4;
   return k == 0 ? s.x : k == 1 ? s.y : k == 2 ? s.z : s.w;
 }
+#endif
 // A texture layer projected along the two axes the normal leans to most, blended by it, so walls and
 // slopes show it unstretched. The weakest axis adds little once the blend is sharpened, and leaving
 // it out saves a lookup per layer; its share is taken off the other two, so the pair in use can
@@ -186,6 +230,18 @@ vec3 biplanar(float layer, vec3 blend, vec3 p, vec3 dx, vec3 dy) {
   return c / max(w1 + w2, 1e-4);
 }
 vec3 terrain_albedo(vec3 n) {
+  vec3 blend = n * n;
+  blend *= blend;
+  blend /= max(blend.x + blend.y + blend.z, 1e-4);
+  vec3 p = v_world * u_tex_scale;
+  vec3 dx = dFdx(p), dy = dFdy(p);
+#ifdef FEW_LAYERS
+  vec3 albedo = biplanar(u_pair_tex.x, blend, p, dx, dy);
+#ifdef TWO_LAYERS
+  // The same blend as the strongest two of many: each layer's share of the pair's weight.
+  albedo = mix(albedo, biplanar(u_pair_tex.y, blend, p, dx, dy), v_pair.y / max(v_pair.x + v_pair.y, 1e-4));
+#endif
+#else
   // The two strongest layers only: a software rasteriser pays for every lookup of every pixel.
   int first = 0, second = 0;
   float w1 = -1.0, w2 = -1.0;
@@ -198,15 +254,11 @@ vec3 terrain_albedo(vec3 n) {
       second = l, w2 = w;
     }
   }
-  vec3 blend = pow(abs(n), vec3(4.0));
-  blend /= max(blend.x + blend.y + blend.z, 1e-4);
-  vec3 p = v_world * u_tex_scale;
-  vec3 dx = dFdx(p), dy = dFdy(p);
   vec3 albedo = biplanar(float(u_layer_tex[first]), blend, p, dx, dy);
   float share = w2 > 0.0 ? w2 / max(w1 + w2, 1e-4) : 0.0;
   albedo = mix(albedo, biplanar(float(u_layer_tex[second]), blend, p, dx, dy), share);
-  // A broad variation over metres breaks up the repeat.
-  return albedo * (0.86 + 0.28 * noise(v_world * 0.23));
+#endif
+  return albedo * v_variation;
 }
 #else
 uniform int u_mode;     // 0 standard, 1 unlit
@@ -217,14 +269,13 @@ float sun_visibility() {
   vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
   vec2 edge = min(p.xy, 1.0 - p.xy);
   if (edge.x <= 0.0 || edge.y <= 0.0 || p.z >= 1.0) return 1.0;
-  float lit;
-  if (u_shadow_taps == 1) {
-    lit = texture(u_shadow_map, p);
-  } else {
-    float o = 1.2 * u_shadow_texel;
-    lit = 0.25 * (texture(u_shadow_map, p + vec3(-o, -o * 0.4, 0.0)) + texture(u_shadow_map, p + vec3(o, o * 0.4, 0.0)) +
-                  texture(u_shadow_map, p + vec3(-o * 0.4, o, 0.0)) + texture(u_shadow_map, p + vec3(o * 0.4, -o, 0.0)));
-  }
+#ifdef SOFT_SHADOWS
+  float o = 1.2 * u_shadow_texel;
+  float lit = 0.25 * (texture(u_shadow_map, p + vec3(-o, -o * 0.4, 0.0)) + texture(u_shadow_map, p + vec3(o, o * 0.4, 0.0)) +
+                      texture(u_shadow_map, p + vec3(-o * 0.4, o, 0.0)) + texture(u_shadow_map, p + vec3(o * 0.4, -o, 0.0)));
+#else
+  float lit = texture(u_shadow_map, p);
+#endif
   // Fades out towards the map's border instead of ending in a line.
   return mix(1.0, lit, clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0));
 }
@@ -259,9 +310,7 @@ void main() {
     color += metal * 0.35 * base.rgb * sky_color(reflect(-view, n));
 #endif
   }
-  // Haze: the sky behind a thing swallows it with distance.
-  float fog = 1.0 - exp(-u_fog_density * dist - pow(u_fog_density * 2.4 * dist, 2.0));
-  frag = vec4(mix(color, sky_color(-view), clamp(fog, 0.0, 1.0)), base.a);
+  frag = vec4(color * v_haze.a + v_haze.rgb, base.a);
 }
 )";
 

@@ -31,11 +31,18 @@ TEST(ShaderDialects, EveryProgramCompilesAsDesktopAndWebGlsl) {
   ASSERT_EQ(std::system("command -v glslangValidator >/dev/null 2>&1"), 0)
       << "glslangValidator is missing (scripts/setup installs glslang-tools)";
   const Program programs[] = {
-      {"lit", {kLitVertex}, {kSkyCommon, kLitFragment}},
-      {"terrain", {kTerrainDefine, kLitVertex}, {kTerrainDefine, kSkyCommon, kLitFragment}},
+      {"lit", {kSkyCommon, kLitVertex}, {kSkyCommon, kLitFragment}},
+      {"terrain", {kTerrainDefine, kSkyCommon, kLitVertex}, {kTerrainDefine, kSkyCommon, kLitFragment}},
       {"terrain8",
-       {kTerrainDefine, kEightLayersDefine, kLitVertex},
+       {kTerrainDefine, kEightLayersDefine, kSkyCommon, kLitVertex},
        {kTerrainDefine, kEightLayersDefine, kSkyCommon, kLitFragment}},
+      {"terrain1",
+       {kTerrainDefine, kOneLayerDefine, kSkyCommon, kLitVertex},
+       {kTerrainDefine, kOneLayerDefine, kSoftShadowsDefine, kSkyCommon, kLitFragment}},
+      {"terrain2",
+       {kTerrainDefine, kTwoLayersDefine, kSkyCommon, kLitVertex},
+       {kTerrainDefine, kTwoLayersDefine, kSoftShadowsDefine, kSkyCommon, kLitFragment}},
+      {"lit_soft", {kSkyCommon, kLitVertex}, {kSoftShadowsDefine, kSkyCommon, kLitFragment}},
       {"sky", {kSkyVertex}, {kSkyCommon, kSkyFragment}},
       {"depth", {kDepthVertex}, {kDepthFragment}},
       {"outline", {kOutlineVertex}, {kOutlineFragment}},

@@ -11,11 +11,13 @@
 // Usage: node play.js PAGE-FOLDER OUT-FOLDER   (CHROMIUM=path overrides chromium on PATH)
 'use strict';
 const { chromium } = require('playwright-core');
-const { spawn, execFileSync } = require('child_process');
+const { execFileSync } = require('child_process');
 const fs = require('fs');
 const path = require('path');
 const zlib = require('zlib');
 const png = require('./png.js');
+const harness = require('./harness.js');
+const { findChromium, chromiumArgs, serve, frameMedian, testArgs, address } = harness;
 
 const [pageDir, outDir] = process.argv.slice(2);
 if (!pageDir || !outDir) {
@@ -23,7 +25,6 @@ if (!pageDir || !outDir) {
   process.exit(2);
 }
 fs.mkdirSync(outDir, { recursive: true });
-const here = __dirname;
 const failures = [];
 function check(ok, what) {
   console.log((ok ? 'ok   ' : 'FAIL ') + what);
@@ -39,48 +40,12 @@ async function shot(page, name) {
     (100 * c.commonest).toFixed(0) + '%)');
 }
 
-function findChromium() {
-  if (process.env.CHROMIUM) return process.env.CHROMIUM;
-  for (const name of ['chromium', 'chromium-browser', 'google-chrome']) {
-    try {
-      return execFileSync('sh', ['-c', 'command -v ' + name]).toString().trim();
-    } catch (e) {
-      // next
-    }
-  }
-  throw new Error('no chromium on PATH (set CHROMIUM)');
-}
-
-function serve() {
-  return new Promise((resolve, reject) => {
-    const server = spawn('python3', [path.join(here, '..', 'serve.py'), pageDir, '--port', '0', '--also',
-      path.join(here, 'scenarios')], { env: { ...process.env, DIGDEEP_SERVE_QUIET: '1' } });
-    server.stderr.on('data', (d) => process.stderr.write(d));
-    server.stdout.on('data', (d) => {
-      const m = /on (http:\/\/[^ ]+\/)/.exec(d.toString());
-      if (m) resolve({ server, url: m[1] });
-    });
-    server.on('exit', (code) => reject(new Error('the server stopped (' + code + ')')));
-  });
-}
-
-// A file the game wrote into the page's memory file system, parsed; null while it is not there.
-async function readDump(page, file) {
-  const text = await page.evaluate((f) => {
-    try {
-      return window.Module.FS.readFile(f, { encoding: 'utf8' });
-    } catch (e) {
-      return null;
-    }
-  }, file);
-  return text ? JSON.parse(text) : null;
-}
-
 // The waits below are sized for a machine of four cores or more. With fewer, the software GPU can
 // draw a frame in longer than the game catches up in one (half a second), and the game then runs
 // behind the clock, so every wait grows in proportion: on two cores a wait is twice as long.
 const cores = Number(execFileSync('nproc', { encoding: 'utf8' }).trim()) || 1;
 const slowness = Math.max(1, 4 / cores);
+const waitDump = (page, file, seconds) => harness.waitDump(page, file, seconds * slowness);
 
 // Where the test's time goes: seconds from one named step to the next, printed with the figures.
 const steps = {};
@@ -91,40 +56,9 @@ function lap(name) {
   stepStart = now;
 }
 
-async function waitDump(page, file, seconds) {
-  const until = Date.now() + seconds * slowness * 1000;
-  while (Date.now() < until) {
-    const d = await readDump(page, file).catch(() => null);
-    if (d) return d;
-    await page.waitForTimeout(250);
-  }
-  throw new Error('the game never wrote ' + file);
-}
-
 function uiRect(snap, p) {
   const u = (snap.ui || []).find((x) => x.path === p);
   return u ? u.rect : null;
-}
-
-// Frame times while the game runs: the main loop runs once per animation frame, so the intervals
-// between animation frames are the game's frame times.
-async function frameMedian(page, seconds) {
-  return page.evaluate((s) => new Promise((resolve) => {
-    const times = [];
-    let last = 0;
-    const end = performance.now() + s * 1000;
-    function tick(t) {
-      if (last) times.push(t - last);
-      last = t;
-      if (t < end) requestAnimationFrame(tick);
-      else {
-        times.sort((a, b) => a - b);
-        resolve({ median: times[Math.floor(times.length / 2)], p99: times[Math.floor(times.length * 0.99)],
-          frames: times.length });
-      }
-    }
-    requestAnimationFrame(tick);
-  }), seconds);
 }
 
 async function newPage(browser, options, log) {
@@ -135,18 +69,12 @@ async function newPage(browser, options, log) {
   return { context, page };
 }
 
-const testArgs = '--consent not-required --ads fill=0';
-function address(url, args, script) {
-  return url + '?args=' + encodeURIComponent(args) + (script ? '&script=' + script : '');
-}
-
 async function main() {
-  const { server, url } = await serve();
+  const { server, url } = await serve(pageDir);
   const browser = await chromium.launch({
     executablePath: findChromium(),
     headless: true,
-    args: ['--use-angle=swiftshader', '--enable-unsafe-swiftshader', '--disable-background-networking',
-      '--disable-component-update', '--no-first-run', '--disable-sync', '--autoplay-policy=no-user-gesture-required'],
+    args: chromiumArgs,
   });
   const figures = {};
   try {
