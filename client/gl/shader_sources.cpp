@@ -216,18 +216,34 @@ float weight(int l) {
 // slopes show it unstretched. The weakest axis adds little once the blend is sharpened, and leaving
 // it out saves a lookup per layer; its share is taken off the other two, so the pair in use can
 // change without a seam. The derivatives come from the position, since the coordinates each lookup
-// takes switch between axes from pixel to pixel.
+// takes switch between axes from pixel to pixel (and a lookup may be skipped).
+// Lookups whose share is nil, or too small to see (under 2%, as on ground that is nearly flat), are
+// skipped: a software rasteriser jumps over a branch that none of the pixels it shades together take.
 vec3 biplanar(float layer, vec3 blend, vec3 p, vec3 dx, vec3 dy) {
   bool drop_x = blend.x <= blend.y && blend.x <= blend.z;
   bool drop_z = !drop_x && blend.z <= blend.y;
   vec3 w = blend - min(blend.x, min(blend.y, blend.z));
   // First the x or the y projection, then the z or the y one.
-  vec2 uv1 = drop_x ? p.xz : p.zy, dx1 = drop_x ? dx.xz : dx.zy, dy1 = drop_x ? dy.xz : dy.zy;
-  vec2 uv2 = drop_z ? p.xz : p.xy, dx2 = drop_z ? dx.xz : dx.xy, dy2 = drop_z ? dy.xz : dy.xy;
   float w1 = drop_x ? w.y : w.x, w2 = drop_z ? w.y : w.z;
-  vec3 c = textureGrad(u_ground_tex, vec3(uv1, layer), dx1, dy1).rgb * w1 +
-           textureGrad(u_ground_tex, vec3(uv2, layer), dx2, dy2).rgb * w2;
-  return c / max(w1 + w2, 1e-4);
+  float share = w2 / max(w1 + w2, 1e-4);
+  share = share < 0.02 ? 0.0 : share > 0.98 ? 1.0 : share;
+  vec3 c = vec3(0.0);
+  if (share < 1.0) {
+    vec2 uv1 = drop_x ? p.xz : p.zy, dx1 = drop_x ? dx.xz : dx.zy, dy1 = drop_x ? dy.xz : dy.zy;
+    c = textureGrad(u_ground_tex, vec3(uv1, layer), dx1, dy1).rgb * (1.0 - share);
+  }
+  if (share > 0.0) {
+    vec2 uv2 = drop_z ? p.xz : p.xy, dx2 = drop_z ? dx.xz : dx.xy, dy2 = drop_z ? dy.xz : dy.xy;
+    c += textureGrad(u_ground_tex, vec3(uv2, layer), dx2, dy2).rgb * share;
+  }
+  return c;
+}
+// Two layers blended, each looked up only where its share is above nil.
+vec3 two_layers(float first, float second, float share, vec3 blend, vec3 p, vec3 dx, vec3 dy) {
+  vec3 c = vec3(0.0);
+  if (share < 1.0) c = biplanar(first, blend, p, dx, dy) * (1.0 - share);
+  if (share > 0.0) c += biplanar(second, blend, p, dx, dy) * share;
+  return c;
 }
 vec3 terrain_albedo(vec3 n) {
   vec3 blend = n * n;
@@ -235,12 +251,11 @@ vec3 terrain_albedo(vec3 n) {
   blend /= max(blend.x + blend.y + blend.z, 1e-4);
   vec3 p = v_world * u_tex_scale;
   vec3 dx = dFdx(p), dy = dFdy(p);
-#ifdef FEW_LAYERS
+#ifdef ONE_LAYER
   vec3 albedo = biplanar(u_pair_tex.x, blend, p, dx, dy);
-#ifdef TWO_LAYERS
+#elif defined(TWO_LAYERS)
   // The same blend as the strongest two of many: each layer's share of the pair's weight.
-  albedo = mix(albedo, biplanar(u_pair_tex.y, blend, p, dx, dy), v_pair.y / max(v_pair.x + v_pair.y, 1e-4));
-#endif
+  vec3 albedo = two_layers(u_pair_tex.x, u_pair_tex.y, v_pair.y / max(v_pair.x + v_pair.y, 1e-4), blend, p, dx, dy);
 #else
   // The two strongest layers only: a software rasteriser pays for every lookup of every pixel.
   int first = 0, second = 0;
@@ -254,9 +269,8 @@ vec3 terrain_albedo(vec3 n) {
       second = l, w2 = w;
     }
   }
-  vec3 albedo = biplanar(float(u_layer_tex[first]), blend, p, dx, dy);
   float share = w2 > 0.0 ? w2 / max(w1 + w2, 1e-4) : 0.0;
-  albedo = mix(albedo, biplanar(float(u_layer_tex[second]), blend, p, dx, dy), share);
+  vec3 albedo = two_layers(float(u_layer_tex[first]), float(u_layer_tex[second]), share, blend, p, dx, dy);
 #endif
   return albedo * v_variation;
 }
@@ -297,7 +311,9 @@ void main() {
   vec3 view = to_eye / max(dist, 1e-4);
   if (lit) {
     float ndl = max(dot(n, u_sun_dir), 0.0);
-    float sun = ndl > 0.0 ? sun_visibility() * ndl : 0.0;
+    // The shadow map is read only where the sun reaches at all.
+    float sun = 0.0;
+    if (ndl > 0.0) sun = sun_visibility() * ndl;
     float up = n.y * 0.5 + 0.5;
     // Occlusion shades the light from the sky; the sun's share is left to the sun's own angle.
     vec3 ambient = mix(u_ground, mix(u_sky_horizon, u_sky_zenith, 0.5) * 0.75, up) * clamp(v_ao, 0.0, 1.0);
