@@ -7,6 +7,7 @@
 #include "platform/core/scene.hpp"
 #include "platform/core/scene_object.hpp"
 #include "platform/terrain/terrain_dig_service.hpp"
+#include "tests/platform/terrain/terrain_test_support.hpp"  // dig()
 #include "tests/support/test_engine.hpp"
 
 namespace dd::test {
@@ -23,10 +24,6 @@ inline TerrainDigService* load_dug_scene(TestEngine& te, const std::string& name
     build(s);
   });
   return te->find_component<TerrainDigService>();
-}
-
-inline void dig(TerrainDigService& s, glm::vec3 p, float size) {
-  s.modify(Modification{.point = p, .size = size});
 }
 
 }  // namespace dd::test

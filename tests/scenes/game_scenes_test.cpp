@@ -58,17 +58,17 @@ app::Options options(app::ConsentMode consent = app::ConsentMode::NotRequired) {
 }
 
 // A fresh install started at build index 0, the house ads at their defaults.
-struct Game {
+struct SceneGame {
   TestEngine t;
   app::GameHost host{*t};
 
-  explicit Game(const app::Options& o = options()) {
+  explicit SceneGame(const app::Options& o = options()) {
     std::string err;
     EXPECT_TRUE(app::configure_engine(*t, o, &err)) << err;
     t->scenes().wait_for_preparation = true;
     t->scenes().load(0);
   }
-  ~Game() { t->shutdown(); }
+  ~SceneGame() { t->shutdown(); }
 
   std::string scene() const { return t.engine->scenes().active_scene_name(); }
   bool run_until(const std::string& name, double seconds = 12.0) {
@@ -93,7 +93,7 @@ struct Game {
 };
 
 TEST(GameScenes, TheGateRequestsNoAdAndTheSplashBringsTheServicesThatOutliveEveryScene) {
-  Game g(options(app::ConsentMode::Required));
+  SceneGame g(options(app::ConsentMode::Required));
   const SceneManager& sm = g.t->scenes();
   EXPECT_EQ(sm.index_of(scenes::kConsentGate), 0);
   EXPECT_EQ(sm.index_of(scenes::kSplash), 1);
@@ -145,7 +145,7 @@ TEST(GameScenes, TheGateRequestsNoAdAndTheSplashBringsTheServicesThatOutliveEver
 }
 
 TEST(GameScenes, TheMainMenuHasItsPanelsAndButtons) {
-  Game g;
+  SceneGame g;
   ASSERT_TRUE(g.run_until(scenes::kMainMenu));
   g.t->run_frame();
   auto* menu = g.t->find_component<MainMenuGame>();
@@ -199,7 +199,7 @@ TEST(GameScenes, TheMainMenuHasItsPanelsAndButtons) {
 // The menu's backdrop only looks: no diggable ground, nothing to collide with, its camera turning,
 // and three seconds of it leave every preference and stored chunk as they were.
 TEST(GameScenes, TheMenuBackdropTurnsAndChangesNothingStored) {
-  Game g;
+  SceneGame g;
   ASSERT_TRUE(g.run_until(scenes::kMainMenu));
   g.t->run_frame();
   Engine& e = *g.t;
@@ -223,7 +223,7 @@ TEST(GameScenes, TheMenuBackdropTurnsAndChangesNothingStored) {
 
 // A scenario's shaft goes from its top down by its depth, and no further.
 TEST(GameScenes, TheDigCommandDigsAShaft) {
-  Game g;
+  SceneGame g;
   g.enter_game();
   auto* terrain = g.t->find_component<TerrainDigService>();
   ASSERT_NE(terrain, nullptr);
@@ -237,7 +237,7 @@ TEST(GameScenes, TheDigCommandDigsAShaft) {
 // Props stand on the hills round the dig site and never on the ground a dig could take from under
 // them; every kind is there.
 TEST(GameScenes, PropsStandOnTheGroundOutsideTheDiggableGround) {
-  Game g;
+  SceneGame g;
   g.enter_game();
   const GameTerrainLayout layout = game_terrain_layout();
   const glm::vec2 lo = layout.hole_min(), hi = layout.hole_max();
@@ -269,7 +269,7 @@ TEST(GameScenes, PropsStandOnTheGroundOutsideTheDiggableGround) {
 }
 
 TEST(GameScenes, TheGameSceneHoldsEverythingThePlayNeeds) {
-  Game g;
+  SceneGame g;
   g.enter_game();
   Engine& e = *g.t;
 
@@ -360,7 +360,7 @@ TEST(GameScenes, EveryHudKeyDoesWhatItsButtonDoes) {
   // Closing a panel offers an interstitial; without them no full-screen ad stands between the keys.
   app::Options o = options();
   o.ads = "interstitial.fill=0,app_open.fill=0";
-  Game g(o);
+  SceneGame g(o);
   ASSERT_TRUE(g.run_until(scenes::kMainMenu));
   g.ok(g.host.pref("Coins", "int", "100"));
   g.ok(g.host.pref("CoinCounter", "int", "100"));
@@ -419,7 +419,7 @@ TEST(GameScenes, EveryHudKeyDoesWhatItsButtonDoes) {
 }
 
 TEST(GameScenes, TheSnapshotCarriesEveryMemberToolsRead) {
-  Game g;
+  SceneGame g;
   ASSERT_TRUE(g.run_until(scenes::kMainMenu));
   g.t->run_for(0.5);
   const nlohmann::json menu = app::make_snapshot(*g.t);

@@ -36,10 +36,10 @@
 namespace dd::test {
 namespace {
 
-struct Game {
+struct HudGame {
   TestEngine t;
   app::GameHost host{*t};
-  explicit Game(const std::string& ads, float energy = 100.0f) {
+  explicit HudGame(const std::string& ads, float energy = 100.0f) {
     app::Options o;
     o.headless = true;
     o.consent = app::ConsentMode::NotRequired;
@@ -54,10 +54,10 @@ struct Game {
     for (int i = 0; i < 900 && t->scenes().active_scene_name() != scenes::kGame; ++i) t->run_frame();
     t->run_for(3.0);  // the banners come in
   }
-  ~Game() { t->shutdown(); }
+  ~HudGame() { t->shutdown(); }
 };
 
-struct Box {
+struct HudBox {
   std::string name;
   Rect r;
   bool text_only = false;   // a label and nothing else
@@ -73,8 +73,8 @@ bool drawn(const SceneObject& o) {
 
 // The shown widgets directly under `parent` (a text on its own bar or button is part of it), what is
 // drawn over it, and the banners over everything.
-std::vector<Box> elements(Engine& e, SceneObject* parent) {
-  std::vector<Box> out;
+std::vector<HudBox> elements(Engine& e, SceneObject* parent) {
+  std::vector<HudBox> out;
   for (const auto& child : parent->children()) {
     SceneObject* c = child.get();
     auto* r = c->get_component<UiRect>();
@@ -110,16 +110,16 @@ bool inside(const Rect& a, const Rect& b) {
 }
 
 // A text laid over its own bar or button (the energy's "100 / 100") is one element with it.
-bool text_on_its_own_bar(const Box& a, const Box& b) {
+bool text_on_its_own_bar(const HudBox& a, const HudBox& b) {
   return (a.text_only && b.holds_text && inside(a.r, b.r)) ||
          (b.text_only && a.holds_text && inside(b.r, a.r));
 }
 
 // Overlapping pairs, and elements reaching off a screen of `screen` pixels. Banners sit where the ads
 // put them, so two banners are not a pair of ours.
-std::vector<std::string> overlaps(const std::vector<Box>& boxes, glm::vec2 screen) {
+std::vector<std::string> overlaps(const std::vector<HudBox>& boxes, glm::vec2 screen) {
   std::vector<std::string> out;
-  for (const Box& b : boxes)
+  for (const HudBox& b : boxes)
     if (!inside(b.r, {0, 0, screen.x, screen.y})) out.push_back(b.name + " off screen");
   auto across = [](float a0, float a1, float b0, float b1) {
     return std::min(a1, b1) - std::max(a0, b0) > 0.5f;
@@ -141,9 +141,9 @@ struct Size {
   float per_point = 1.0f;  // drawable pixels per point (a phone's device-pixel ratio)
 };
 
-std::string describe(const std::vector<Box>& boxes) {
+std::string describe(const std::vector<HudBox>& boxes) {
   std::string out;
-  for (const Box& b : boxes)
+  for (const HudBox& b : boxes)
     out += "\n  " + b.name + " " + std::to_string(int(b.r.x)) + "," + std::to_string(int(b.r.y)) + " " +
            std::to_string(int(b.r.w)) + "x" + std::to_string(int(b.r.h));
   return out;
@@ -217,7 +217,7 @@ std::vector<std::string> drawn_over(Engine& e, SceneObject* canvas, SceneObject*
 // The arrival view, the pause and settings panels and the sell-and-shop panel at one screen size: no two
 // elements overlap (banners included), every text fits its box, and with touch every button takes a
 // fingertip.
-void check_layout(Game& g, Size s, bool with_settings = false) {
+void check_layout(HudGame& g, Size s, bool with_settings = false) {
   static Fonts fonts;
   Screen& screen = Screen::of(*g.t);
   screen.width = s.w;
@@ -230,7 +230,7 @@ void check_layout(Game& g, Size s, bool with_settings = false) {
   ASSERT_TRUE(canvas);
   const auto banners = [&] {
     int n = 0;
-    for (const Box& b : elements(*g.t, canvas)) n += b.name == "banner";
+    for (const HudBox& b : elements(*g.t, canvas)) n += b.name == "banner";
     return n;
   };
   auto check = [&](SceneObject* parent, const std::string& what, bool whole = true) {
@@ -352,13 +352,13 @@ void check_layout(Game& g, Size s, bool with_settings = false) {
 constexpr const char* kBannersOnly = "interstitial.fill=0,rewarded_interstitial.fill=0,app_open.fill=0";
 
 TEST(Hud, NoTwoElementsOverlapAtArrivalInThePauseOrTheShopAtAnyCommonSize) {
-  Game g(kBannersOnly);
+  HudGame g(kBannersOnly);
   for (Size s : {Size{1280, 720}, Size{1920, 1080}, Size{800, 600}, Size{1280, 800}, Size{1024, 768}})
     check_layout(g, s, true);
 }
 
 TEST(Hud, OnPhonesAndTabletsNothingOverlapsAndEveryButtonTakesAFingertip) {
-  Game g(kBannersOnly);
+  HudGame g(kBannersOnly);
   // Portrait and landscape phones at three pixels a point, a tablet at two, and a narrow window with a
   // mouse, which takes the tall layout too.
   for (Size s : {Size{1170, 2532, true, 3.0f}, Size{2532, 1170, true, 3.0f}, Size{1536, 2048, true, 2.0f},
@@ -382,7 +382,7 @@ TEST(Hud, TooFarShowsOnlyInDigModeWhileTheViewMeetsGroundOutOfReach) {
       {22.0f, true, 0.0f, false, false},     // no energy: the shovel's own message speaks
   };
   for (float energy : {100.0f, 0.0f}) {
-    Game g("fill=0", energy);
+    HudGame g("fill=0", energy);
     auto* feedback = find_ui(*g.t, "Canvas")->get_component<DigFeedback>();
     ASSERT_TRUE(feedback && feedback->shovel);
     SceneObject* hint = find_ui(*g.t, "Canvas/TooFar");
@@ -404,7 +404,7 @@ TEST(Hud, TooFarShowsOnlyInDigModeWhileTheViewMeetsGroundOutOfReach) {
 }
 
 TEST(Hud, TheWorldIsHeardTheWindAllTheTimeStepsWhileWalkingAndBirdsNowAndThen) {
-  Game g("fill=0");
+  HudGame g("fill=0");
   auto playing = [&](const std::string& stem) {
     for (const VoiceInfo& v : Mixer::of(*g.t).voices())
       if (v.clip.rfind(stem, 0) == 0) return true;
