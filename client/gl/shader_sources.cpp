@@ -331,19 +331,22 @@ void main() {
 )";
 
 // A triangle over the whole screen at the far plane: only pixels nothing else covered are shaded.
+// The direction through each pixel is worked out per vertex: a point on the far plane moves linearly
+// across the screen, so its offset from the eye can be interpolated and normalised per pixel.
 const char* const kSkyVertex = R"(
-out vec2 v_ndc;
+uniform mat4 u_inv_view_proj;
+uniform vec3 u_eye;
+out vec3 v_dir;
 void main() {
   vec2 p = vec2(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0);
-  v_ndc = p;
+  vec4 far_point = u_inv_view_proj * vec4(p, 1.0, 1.0);
+  v_dir = far_point.xyz / far_point.w - u_eye;
   gl_Position = vec4(p, 1.0, 1.0);
 }
 )";
 
 const char* const kSkyFragment = R"(
-in vec2 v_ndc;
-uniform mat4 u_inv_view_proj;
-uniform vec3 u_eye;
+in vec3 v_dir;
 uniform float u_time;
 uniform int u_cloud_octaves;
 out vec4 frag;
@@ -359,8 +362,7 @@ float cloud_noise(vec2 x) {
   return mix(mix(hash2(i), hash2(i + vec2(1, 0)), f.x), mix(hash2(i + vec2(0, 1)), hash2(i + vec2(1, 1)), f.x), f.y);
 }
 void main() {
-  vec4 far_point = u_inv_view_proj * vec4(v_ndc, 1.0, 1.0);
-  vec3 d = normalize(far_point.xyz / far_point.w - u_eye);
+  vec3 d = normalize(v_dir);
   vec3 c = sky_color(d);
   float s = dot(d, u_sun_dir);
   c = mix(c, vec3(1.0, 0.98, 0.9) * 1.15, smoothstep(0.9993, 0.9997, s));
@@ -369,7 +371,9 @@ void main() {
     vec2 p = d.xz / (d.y + 0.12) * 0.7 + u_time * vec2(0.010, 0.004);
     float f = 0.0, amp = 0.5;
     for (int o = 0; o < 5; ++o) {
-      if (o >= u_cloud_octaves) break;
+      // Each octave adds at most its amplitude, all the ones left less than twice the next one's:
+      // once even that cannot lift the sum to the clouds' threshold, the pixel is clear sky.
+      if (o >= u_cloud_octaves || f + 2.0 * amp < 0.47) break;
       f += amp * cloud_noise(p);
       p = p * 2.03 + vec2(17.1, 3.7);
       amp *= 0.5;
