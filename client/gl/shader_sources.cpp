@@ -311,19 +311,21 @@ void main() {
   vec3 view = to_eye / max(dist, 1e-4);
   if (lit) {
     float ndl = max(dot(n, u_sun_dir), 0.0);
-    // The shadow map is read only where the sun reaches at all.
-    float sun = 0.0;
-    if (ndl > 0.0) sun = sun_visibility() * ndl;
     float up = n.y * 0.5 + 0.5;
     // Occlusion shades the light from the sky; the sun's share is left to the sun's own angle.
     vec3 ambient = mix(u_ground, mix(u_sky_horizon, u_sky_zenith, 0.5) * 0.75, up) * clamp(v_ao, 0.0, 1.0);
-    float shine = pow(max(dot(n, normalize(u_sun_dir + view)), 0.0), 8.0 + 88.0 * u_gloss);
-    vec3 shine_tint = mix(vec3(1.0), base.rgb * 1.6, metal);
-    float highlight = shine * (u_gloss * 0.5 + metal * 1.2);
-    color = base.rgb * (ambient * (1.0 - 0.5 * metal) + u_sun_color * sun) + u_sun_color * shine_tint * highlight * sun;
+    color = base.rgb * ambient * (1.0 - 0.5 * metal);
+    // The shadow map and the highlight only where the sun reaches at all.
+    if (ndl > 0.0) {
+      float sun = sun_visibility() * ndl;
+      float shine = pow(max(dot(n, normalize(u_sun_dir + view)), 0.0), 8.0 + 88.0 * u_gloss);
+      vec3 shine_tint = mix(vec3(1.0), base.rgb * 1.6, metal);
+      float highlight = shine * (u_gloss * 0.5 + metal * 1.2);
+      color += base.rgb * u_sun_color * sun + u_sun_color * shine_tint * highlight * sun;
+    }
 #ifndef TERRAIN
     // Metals also mirror a little of the sky above them.
-    color += metal * 0.35 * base.rgb * sky_color(reflect(-view, n));
+    if (metal > 0.0) color += metal * 0.35 * base.rgb * sky_color(reflect(-view, n));
 #endif
   }
   frag = vec4(color * v_haze.a + v_haze.rgb, base.a);
