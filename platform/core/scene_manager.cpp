@@ -2,21 +2,12 @@
 
 #include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
-#include "platform/core/threads.hpp"
 
 namespace dd {
-
-AsyncLoad::~AsyncLoad() {
-  if (worker_.joinable()) worker_.join();
-}
 
 float AsyncLoad::progress() const {
   if (done_) return 1.0f;
   return 0.9f * (prepared_.load() ? 1.0f : prep_progress_.get());
-}
-
-SceneManager::~SceneManager() {
-  if (async_ && async_->worker_.joinable()) async_->worker_.join();
 }
 
 int SceneManager::add(SceneEntry entry) {
@@ -72,22 +63,20 @@ std::shared_ptr<AsyncLoad> SceneManager::load_async(const std::string& name) {
     Log::line("scene: \"" + name + "\" is already loading; the second load is refused");
     return nullptr;
   }
-  if (async_ && async_->worker_.joinable()) async_->worker_.join();
   auto a = std::make_shared<AsyncLoad>();
   a->name_ = name;
   a->index_ = i;
   if (auto prep = prepare_step(entries_[i])) {
-    AsyncLoad* raw = a.get();
-    a->worker_ = start_thread([raw, prep = std::move(prep)] {
+    // The job holds the load: one the game has dropped finishes and goes on its own.
+    preparation_.queue([a, prep = std::move(prep)] {
       try {
-        raw->result_ = prep(raw->prep_progress_);
+        a->result_ = prep(a->prep_progress_);
       } catch (const std::exception& ex) {
         Log::warning(std::string("scene: preparing failed: ") + ex.what());
       }
-      raw->prepared_.store(true);
+      a->prepared_.store(true);
     });
-    // Without threads the preparation has already run inline and there is nothing to join.
-    if (wait_for_preparation && a->worker_.joinable()) a->worker_.join();
+    if (wait_for_preparation) preparation_.wait_idle();
   } else {
     a->prepared_.store(true);
   }
@@ -128,7 +117,6 @@ void SceneManager::process() {
   }
   if (async_ && async_->prepared_.load() && async_->allowed_) {
     std::shared_ptr<AsyncLoad> a = std::move(async_);
-    if (a->worker_.joinable()) a->worker_.join();
     switch_to(a->index_, std::move(a->result_));
     a->done_ = true;
   }

@@ -1,16 +1,18 @@
 #pragma once
 // SceneManager: the build list (index -> name -> builder) and scene loads. A load replaces the active
-// scene in the frame's scene-change step. An async load runs the entry's `prepare` step on a worker
-// thread (real progress, 0 to 0.9) and holds at 0.9 until allow_activation(). Owned by the Engine;
-// main thread only (prepare steps run on their worker and must not touch the engine).
+// scene in the frame's scene-change step. An async load runs the entry's `prepare` step as a job of
+// the process's worker threads (real progress, 0 to 0.9; nothing is joined, so the page's main
+// thread never blocks on it) and holds at 0.9 until allow_activation(). Owned by the Engine; main
+// thread only (prepare steps run on a worker and must not touch the engine).
 #include <any>
 #include <atomic>
 #include <functional>
 #include <memory>
 #include <optional>
 #include <string>
-#include <thread>
 #include <vector>
+
+#include "platform/core/job_pool.hpp"
 
 namespace dd {
 
@@ -41,9 +43,10 @@ struct SceneEntry {
 
 class AsyncLoad {
  public:
-  ~AsyncLoad();
   float progress() const;  // 0..0.9 while preparing or held; 1 once the scene is active
   bool is_done() const { return done_; }
+  // The preparation has finished and handed its result over (the scene can be activated).
+  bool is_prepared() const { return prepared_.load(); }
   void allow_activation() { allowed_ = true; }
   bool activation_allowed() const { return allowed_; }
   const std::string& scene_name() const { return name_; }
@@ -54,8 +57,7 @@ class AsyncLoad {
   int index_ = -1;
   LoadProgress prep_progress_;
   std::atomic<bool> prepared_{false};
-  std::any result_;
-  std::thread worker_;
+  std::any result_;  // written by the preparation before prepared_
   bool allowed_ = false;
   bool done_ = false;
 };
@@ -68,7 +70,6 @@ class SceneManager {
   // number of frames on every run; with this set, load_async waits for the preparation instead, which
   // keeps runs repeatable (the progress still passes through the worker's reports).
   bool wait_for_preparation = false;
-  ~SceneManager();
 
   int add(SceneEntry entry);  // returns the build index
   int scene_count() const { return static_cast<int>(entries_.size()); }
@@ -98,6 +99,7 @@ class SceneManager {
   std::vector<SceneEntry> entries_;
   int pending_index_ = -1;
   std::shared_ptr<AsyncLoad> async_;
+  JobShare preparation_{1, "scene"};  // last, so destroyed first: no preparation outlives the rest
 };
 
 }  // namespace dd

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "platform/core/engine.hpp"
@@ -240,7 +241,8 @@ TEST(Engine, AsyncLoadHoldsAtNinetyPercentUntilAllowed) {
   while (load->progress() < 0.45f) std::this_thread::yield();
   EXPECT_FLOAT_EQ(load->progress(), 0.45f);  // real progress of the preparation, scaled to 0.9
   release = true;
-  while (load->progress() < 0.9f) std::this_thread::yield();
+  // Full progress comes a moment before the preparation has handed its result over.
+  while (!load->is_prepared()) std::this_thread::yield();
   t->run_frames(5);
   EXPECT_FLOAT_EQ(load->progress(), 0.9f);
   EXPECT_FALSE(load->is_done());

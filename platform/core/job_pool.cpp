@@ -1,4 +1,4 @@
-#include "platform/terrain/terrain_workers.hpp"
+#include "platform/core/job_pool.hpp"
 
 #include <algorithm>
 #include <condition_variable>
@@ -15,23 +15,24 @@ namespace dd {
 
 namespace {
 
-// More threads than this would only contend for the same volume lock.
+// A bound on a share's ask: the jobs are few at a time and contend for the data they work on.
 constexpr int kMaxPoolThreads = 16;
 
-void run_job(const std::function<void()>& job) {
+void run_job(const std::function<void()>& job, const std::string& name) {
   try {
     job();
   } catch (const std::exception& e) {
-    Log::warning(std::string("terrain: a worker job failed: ") + e.what());
+    Log::warning(name + ": a worker job failed: " + e.what());
   }
 }
 
-// The process's terrain threads and their one queue.
+// The process's worker threads and their one queue.
 class Pool {
  public:
   struct Job {
     std::function<void()> fn;
-    size_t* outstanding;  // its share's count, guarded by `mutex`
+    size_t* outstanding;      // its share's count, guarded by `mutex`
+    const std::string* name;  // its share's
   };
 
   static Pool& get() {
@@ -109,7 +110,7 @@ class Pool {
     lock.unlock();
     {
       std::function<void()> fn = std::move(job.fn);
-      run_job(fn);
+      run_job(fn, *job.name);
     }
     lock.lock();
     if (--*job.outstanding == 0) done_.notify_all();
@@ -123,7 +124,7 @@ class Pool {
 
 }  // namespace
 
-TerrainWorkers::TerrainWorkers(int threads) {
+JobShare::JobShare(int threads, std::string name) : name_(std::move(name)) {
   if (!kThreadsAvailable) return;  // every job then runs where it is queued
   threads_ = std::clamp(threads, 1, kMaxPoolThreads);
   Pool& pool = Pool::get();
@@ -131,34 +132,34 @@ TerrainWorkers::TerrainWorkers(int threads) {
   pool.grow_to(threads_);
 }
 
-TerrainWorkers::~TerrainWorkers() {
+JobShare::~JobShare() {
   wait_idle();
 }
 
-void TerrainWorkers::put(std::function<void()> job, bool front) {
-  if (threads_ == 0) return run_job(job);
-  Pool::get().put({std::move(job), &outstanding_}, front);
+void JobShare::put(std::function<void()> job, bool front) {
+  if (threads_ == 0) return run_job(job, name_);
+  Pool::get().put({std::move(job), &outstanding_, &name_}, front);
 }
 
-void TerrainWorkers::queue(std::function<void()> job) {
+void JobShare::queue(std::function<void()> job) {
   put(std::move(job), false);
 }
 
-void TerrainWorkers::queue_front(std::function<void()> job) {
+void JobShare::queue_front(std::function<void()> job) {
   put(std::move(job), true);
 }
 
-void TerrainWorkers::wait_idle() {
+void JobShare::wait_idle() {
   if (threads_ > 0) Pool::get().wait(outstanding_);
 }
 
-size_t TerrainWorkers::outstanding() const {
+size_t JobShare::outstanding() const {
   if (threads_ == 0) return 0;
   std::lock_guard lock(Pool::get().mutex);
   return outstanding_;
 }
 
-int TerrainWorkers::pool_threads() {
+int JobShare::pool_threads() {
   return kThreadsAvailable ? Pool::get().thread_count() : 0;
 }
 
