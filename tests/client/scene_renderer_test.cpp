@@ -2,6 +2,7 @@
 // scene's data turns into on screen, read back pixel by pixel.
 #ifdef DD_HAVE_CLIENT
 #include "client/gl/scene_renderer.hpp"
+#include "client/gl/mesh_cache.hpp"
 
 #include <SDL.h>
 #include <gtest/gtest.h>
@@ -152,6 +153,32 @@ TEST_F(SceneRendererTest, UploadsAMeshAgainOnlyWhenItChanged) {
   EXPECT_EQ(renderer->meshes().uploads(), 2u);
   // The grown cube now covers a point the old one did not.
   EXPECT_TRUE(reddish(p.at(screen({0.8f, 1, -1.0f}))));
+}
+
+// The upload notes per submesh which weight components its own vertices use, so a terrain draw can
+// pick the program for the layers that show: a vertex of another submesh, or a zero weight, counts not.
+TEST(MeshCacheWeights, EachSubmeshNamesTheWeightComponentsItsVerticesUse) {
+  if (!GlContext::get().ok()) GTEST_SKIP() << "no OpenGL context: " << SDL_GetError();
+  auto mesh = std::make_shared<Mesh>();
+  mesh->set_vertices({{0, 0, 0}, {1, 0, 0}, {0, 1, 0}, {1, 1, 0}, {2, 0, 0}, {2, 1, 0}});
+  // uv1 carries one weight set, the tangent another.
+  mesh->set_uvs(
+      1, std::vector<glm::vec4>{
+             {1, 0, 0, 0}, {1, 0, 0, 0}, {0.5f, 0.5f, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 1}, {0, 0, 0, 0}});
+  mesh->set_tangents(
+      {{0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0, 0, 0}, {0, 0.25f, 0, 0}, {0, 0, 0, 0}});
+  mesh->set_triangles({0, 1, 2}, 0);  // uv1's first two components
+  mesh->set_triangles({1, 3, 5}, 1);  // uv1's first only
+  mesh->set_triangles({3, 4, 5}, 2);  // uv1's last and the tangent's second
+  mesh->set_triangles({3, 5, 3}, 3);  // nothing above zero
+  MeshCache cache;
+  const GpuMesh* g = cache.get(mesh);
+  ASSERT_TRUE(g);
+  ASSERT_EQ(g->submeshes.size(), 4u);
+  EXPECT_EQ(g->submeshes[0].weights, 0b11u);
+  EXPECT_EQ(g->submeshes[1].weights, 0b1u);
+  EXPECT_EQ(g->submeshes[2].weights, (1u << 3) | (1u << (4 * 4 + 1)));
+  EXPECT_EQ(g->submeshes[3].weights, 0u);
 }
 
 // A target whose left half hides behind a wall, outlined in green in each mode: where the ring shows
