@@ -97,6 +97,20 @@ function instrument(replace) {
       return call.apply(this, a);
     };
   }
+  // Leaving the occlusion boxes out must not leave out what they test: without the queries every
+  // answer reads "in sight", as if the game asked none.
+  const skipsQueries = () => window.ddSkip.has('occlusion') || window.ddSkip.has('all');
+  for (const name of ['beginQuery', 'endQuery']) {
+    const call = gl[name];
+    gl[name] = function (...a) {
+      return skipsQueries() ? undefined : call.apply(this, a);
+    };
+  }
+  const getQueryParameter = gl.getQueryParameter;
+  gl.getQueryParameter = function (q, pname) {
+    if (skipsQueries()) return pname === this.QUERY_RESULT_AVAILABLE ? true : 1;
+    return getQueryParameter.call(this, q, pname);
+  };
   wrap('drawArrays', (a) => a[2]);
   wrap('drawElements', (a) => a[1]);
   wrap('drawArraysInstanced', (a) => a[2] * a[3]);

@@ -108,6 +108,9 @@ async function main() {
     const frames = await frameMedian(page, 3);
     figures.frameMedianMs = frames.median;
     figures.frameP99Ms = frames.p99;
+    // The figure is the game scene's: the scenario opens the sell-and-shop panel only after this view.
+    check((await harness.readDump(page, '/tmp/at-play.json')) === null,
+      'the frame figure measured the game scene alone (no panel opened during it)');
     const dug = await waitDump(page, '/tmp/dug.json', 240);
     await shot(page, '2-dug');
     check(dug.prefs.Energy < 100, 'digging spent energy (' + dug.prefs.Energy + ')');
