@@ -198,4 +198,32 @@ std::vector<uint8_t> ground_pixels(Ground g, int size) {
   return out;
 }
 
+namespace {
+
+// The random value at a cloud lattice point, worked out as the sky shader once did per pixel, so
+// the clouds keep their shapes.
+float cloud_hash(float x, float y) {
+  auto fract = [](glm::vec3 v) { return v - glm::floor(v); };
+  glm::vec3 q = fract(glm::vec3(x, y, x) * 0.1031f);
+  q += glm::dot(q, glm::vec3(q.y, q.z, q.x) + 33.33f);
+  const float h = (q.x + q.y) * q.z;
+  return h - std::floor(h);
+}
+
+}  // namespace
+
+std::vector<uint8_t> cloud_lattice_pixels(int size) {
+  std::vector<uint8_t> out(static_cast<size_t>(size) * static_cast<size_t>(size) * 4);
+  auto point = [&](int c) { return static_cast<float>(c < size / 2 ? c : c - size); };
+  for (int y = 0; y < size; ++y)
+    for (int x = 0; x < size; ++x) {
+      uint8_t* p = &out[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4];
+      for (int k = 0; k < 4; ++k) {
+        const int cx = (x + (k & 1)) % size, cy = (y + (k >> 1)) % size;
+        p[k] = static_cast<uint8_t>(std::lround(cloud_hash(point(cx), point(cy)) * 255.0f));
+      }
+    }
+  return out;
+}
+
 }  // namespace dd::client

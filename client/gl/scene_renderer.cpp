@@ -40,6 +40,8 @@ constexpr float kShadowAhead = 12.0f;
 constexpr float kShadowStep = 2.0f;                   // metres the box moves by at a time
 constexpr float kGroundTexelsPerMetre = 1.0f / 1.6f;  // texture repeats per metre
 constexpr int kGroundTextureSize = 256;
+constexpr int kCloudLatticeSize = 256;   // the sky shader wraps its lattice at this many cells
+constexpr GLenum kCloudLatticeUnit = 2;  // the lit programs read units 0 and 1
 // Terrain chunks farther than this from the eye are drawn merged into 0.5 m cubes, and past the far
 // distance into 1 m cubes; within 1.2 voxels of their cube's faces (the last voxel and the seam cell
 // beyond) they stay exact, so neighbours meet. Only the drawing changes: collisions keep every voxel.
@@ -107,6 +109,19 @@ glm::mat4 look_at_view(glm::vec3 eye, glm::vec3 target) {
   return glm::scale(glm::mat4(1.0f), glm::vec3(1, 1, -1)) * glm::inverse(world);
 }
 
+// How far the eye is from a box given in the space `model` places in the world (0 inside it).
+float box_distance(const glm::mat4& model, const glm::vec3& box_min, const glm::vec3& box_max,
+                   const glm::vec3& eye) {
+  glm::vec3 lo(1e30f), hi(-1e30f);
+  for (int c = 0; c < 8; ++c) {
+    glm::vec3 corner((c & 1) ? box_max.x : box_min.x, (c & 2) ? box_max.y : box_min.y,
+                     (c & 4) ? box_max.z : box_min.z);
+    glm::vec3 w = glm::vec3(model * glm::vec4(corner, 1.0f));
+    lo = glm::min(lo, w), hi = glm::max(hi, w);
+  }
+  return glm::length(glm::clamp(eye, lo, hi) - eye);
+}
+
 glm::ivec4 weight_sources(int material_type) {
   WeightChannels wc = weight_channels(material_type);
   glm::ivec4 s(-1);
@@ -124,6 +139,7 @@ SceneRenderer::SceneRenderer() {
   glGenBuffers(kDynamicBuffers, dynamic_vbos_);
   if (ok_) {
     make_ground_textures();
+    make_cloud_lattice();
     bind_samplers();
   }
 }
@@ -134,8 +150,23 @@ void SceneRenderer::bind_samplers() {
     p->set("u_ground_tex", 0);
     p->set("u_shadow_map", 1);
   }
+  use(sky_);
+  sky_.set("u_cloud_lattice", static_cast<int>(kCloudLatticeUnit));
   glUseProgram(0);
   bound_ = nullptr;
+}
+
+void SceneRenderer::make_cloud_lattice() {
+  const int n = kCloudLatticeSize;
+  std::vector<uint8_t> px = cloud_lattice_pixels(n);
+  glGenTextures(1, &cloud_lattice_);
+  glBindTexture(GL_TEXTURE_2D, cloud_lattice_);
+  glPixelStorei(GL_UNPACK_ALIGNMENT, 4);
+  glTexImage2D(GL_TEXTURE_2D, 0, GL_RGBA8, n, n, 0, GL_RGBA, GL_UNSIGNED_BYTE, px.data());
+  // Read texel by texel; a sampler must still be complete, so no mip levels are asked for.
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_NEAREST);
+  glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_NEAREST);
+  glBindTexture(GL_TEXTURE_2D, 0);
 }
 
 void SceneRenderer::make_ground_textures() {
@@ -171,6 +202,7 @@ SceneRenderer::~SceneRenderer() {
   for (auto& [r, o] : occlusion_)
     if (o.query) glDeleteQueries(1, &o.query);
   if (ground_tex_) glDeleteTextures(1, &ground_tex_);
+  if (cloud_lattice_) glDeleteTextures(1, &cloud_lattice_);
   if (shadow_.fbo) glDeleteFramebuffers(1, &shadow_.fbo);
   if (shadow_.depth) glDeleteTextures(1, &shadow_.depth);
 }
@@ -402,15 +434,7 @@ void SceneRenderer::draw_elements(const Item& it, ShaderProgram& program) {
 }
 
 const GpuMesh* SceneRenderer::terrain_mesh_for(const Item& it, const glm::vec3& eye) {
-  glm::vec3 lo(1e30f), hi(-1e30f);
-  for (int c = 0; c < 8; ++c) {
-    glm::vec3 corner((c & 1) ? it.mesh->bounds_max.x : it.mesh->bounds_min.x,
-                     (c & 2) ? it.mesh->bounds_max.y : it.mesh->bounds_min.y,
-                     (c & 4) ? it.mesh->bounds_max.z : it.mesh->bounds_min.z);
-    glm::vec3 w = glm::vec3(it.model * glm::vec4(corner, 1.0f));
-    lo = glm::min(lo, w), hi = glm::max(hi, w);
-  }
-  const float dist = glm::length(glm::clamp(eye, lo, hi) - eye);
+  const float dist = box_distance(it.model, it.mesh->bounds_min, it.mesh->bounds_max, eye);
   if (dist < kMidChunkDistance) return it.mesh;
   const int level = dist < kFarChunkDistance ? 0 : 1;
   MeshPtr source = it.renderer->drawn_mesh();
@@ -540,15 +564,7 @@ bool SceneRenderer::occlusion_hides(const Item& it, const glm::vec3& eye) {
   if (!o.hidden) return false;
   // A chunk round the eye is always drawn: a turn of the head must not show a missing wall for the
   // frame the next answer takes.
-  glm::vec3 lo(1e30f), hi(-1e30f);
-  for (int c = 0; c < 8; ++c) {
-    glm::vec3 corner((c & 1) ? it.bounds_max().x : it.bounds_min().x,
-                     (c & 2) ? it.bounds_max().y : it.bounds_min().y,
-                     (c & 4) ? it.bounds_max().z : it.bounds_min().z);
-    glm::vec3 w = glm::vec3(it.model * glm::vec4(corner, 1.0f));
-    lo = glm::min(lo, w), hi = glm::max(hi, w);
-  }
-  return glm::length(glm::clamp(eye, lo, hi) - eye) > kOcclusionNear;
+  return box_distance(it.model, it.bounds_min(), it.bounds_max(), eye) > kOcclusionNear;
 }
 
 void SceneRenderer::query_occlusion(const std::vector<Item>& items, const ViewSetup& v,
@@ -556,8 +572,9 @@ void SceneRenderer::query_occlusion(const std::vector<Item>& items, const ViewSe
   if (!box_vao_) {
     // A unit cube, 0..1 on each axis: the chunk's box is it scaled into place.
     const float corners[] = {0, 0, 0, 1, 0, 0, 0, 1, 0, 1, 1, 0, 0, 0, 1, 1, 0, 1, 0, 1, 1, 1, 1, 1};
-    const uint8_t faces[] = {0, 1, 3, 0, 3, 2, 4, 6, 7, 4, 7, 5, 0, 2, 6, 0, 6, 4,
-                             1, 5, 7, 1, 7, 3, 0, 4, 5, 0, 5, 1, 2, 3, 7, 2, 7, 6};
+    // Wound so that the faces turned to the eye are the front ones: only those are drawn.
+    const uint8_t faces[] = {0, 3, 1, 0, 2, 3, 4, 7, 6, 4, 5, 7, 0, 6, 2, 0, 4, 6,
+                             1, 7, 5, 1, 3, 7, 0, 5, 4, 0, 1, 5, 2, 7, 3, 2, 6, 7};
     glGenVertexArrays(1, &box_vao_);
     glGenBuffers(1, &box_vbo_);
     glGenBuffers(1, &box_ebo_);
@@ -572,10 +589,12 @@ void SceneRenderer::query_occlusion(const std::vector<Item>& items, const ViewSe
   use(depth_);
   depth_.set("u_light_vp", v.proj * v.view);
   depth_.set("u_instanced", 0);
+  // The boxes' far sides are culled: a box's pixels pass the depth test wherever its near side does,
+  // and the eye is never inside a box it asks about.
   glColorMask(GL_FALSE, GL_FALSE, GL_FALSE, GL_FALSE);
   glDepthMask(GL_FALSE);
-  glDisable(GL_CULL_FACE);
   glDepthFunc(GL_LEQUAL);
+  glEnable(GL_CULL_FACE);
   glBindVertexArray(box_vao_);
   for (const Item& it : items) {
     if (kind_of(*it.material) != Kind::Terrain ||
@@ -584,6 +603,12 @@ void SceneRenderer::query_occlusion(const std::vector<Item>& items, const ViewSe
     Occlusion& o = occlusion_[it.renderer];
     o.used = frame_;
     if (o.pending) continue;  // the last question is still out
+    // A chunk near the eye is drawn whatever the answer, and its box would fill much of the view: it
+    // is not asked about, and counts as in sight once it is farther.
+    if (box_distance(it.model, it.bounds_min(), it.bounds_max(), v.eye) <= kOcclusionNear) {
+      o.hidden = false;
+      continue;
+    }
     if (!o.query) glGenQueries(1, &o.query);
     // A little larger than the mesh, so the box's faces lie in front of what it holds.
     const glm::vec3 pad(0.05f);
@@ -596,7 +621,6 @@ void SceneRenderer::query_occlusion(const std::vector<Item>& items, const ViewSe
   }
   glColorMask(GL_TRUE, GL_TRUE, GL_TRUE, GL_TRUE);
   glDepthMask(GL_TRUE);
-  glEnable(GL_CULL_FACE);
   use(lit_);
 }
 
@@ -612,6 +636,9 @@ void SceneRenderer::draw_sky(const ViewSetup& v) {
   sky_.set("u_cloud_octaves", quality_ == GraphicsQuality::Low      ? 2
                               : quality_ == GraphicsQuality::Medium ? 3
                                                                     : 5);
+  glActiveTexture(GL_TEXTURE0 + kCloudLatticeUnit);
+  glBindTexture(GL_TEXTURE_2D, cloud_lattice_);
+  glActiveTexture(GL_TEXTURE0);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);
   glDisable(GL_CULL_FACE);

@@ -125,6 +125,7 @@ class SceneRenderer {
   bool build_lit_programs(bool soft_shadows);
   void bind_samplers();
   void make_ground_textures();
+  void make_cloud_lattice();
   void gather(SceneObject& o, const glm::mat4& parent, bool include_inactive, bool held, Lists& out);
   void add_renderer(const Renderer& r, const glm::mat4& model, bool held, Lists& out);
   // Renders the casters round the eye into the shadow map (only when they or the box moved).
@@ -174,6 +175,7 @@ class SceneRenderer {
   bool soft_shadows_ = false;       // what lit_ and terrain_ were built with
   ShaderProgram* bound_ = nullptr;  // the program last bound by use()
   GLuint ground_tex_ = 0;
+  GLuint cloud_lattice_ = 0;  // the sky's cloud noise lattice (cloud_lattice_pixels)
   Shadow shadow_;
   GraphicsQuality quality_ = kDefaultGraphicsQuality;
   MeshCache meshes_;

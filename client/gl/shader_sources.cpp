@@ -12,6 +12,7 @@ const char* const kPrelude =
 #endif
     "precision highp float;\n"
     "precision highp int;\n"
+    "precision highp sampler2D;\n"
     "precision highp sampler2DArray;\n"
     "precision highp sampler2DShadow;\n";
 
@@ -351,17 +352,16 @@ const char* const kSkyFragment = R"(
 in vec3 v_dir;
 uniform float u_time;
 uniform int u_cloud_octaves;
+// The noise lattice, 256 cells square (they wrap): each texel holds the random values at its cell's
+// four corners, so a pixel fetches once per octave instead of hashing four points.
+uniform sampler2D u_cloud_lattice;
 out vec4 frag;
-float hash2(vec2 p) {
-  vec3 q = fract(vec3(p.xyx) * 0.1031);
-  q += dot(q, q.yzx + 33.33);
-  return fract((q.x + q.y) * q.z);
-}
 float cloud_noise(vec2 x) {
   vec2 i = floor(x);
-  vec2 f = fract(x);
+  vec2 f = x - i;
   f = f * f * (3.0 - 2.0 * f);
-  return mix(mix(hash2(i), hash2(i + vec2(1, 0)), f.x), mix(hash2(i + vec2(0, 1)), hash2(i + vec2(1, 1)), f.x), f.y);
+  vec4 h = texelFetch(u_cloud_lattice, ivec2(i) & 255, 0);
+  return mix(mix(h.x, h.y, f.x), mix(h.z, h.w, f.x), f.y);
 }
 void main() {
   vec3 d = normalize(v_dir);
@@ -382,7 +382,8 @@ void main() {
     }
     float cover = smoothstep(0.47, 0.72, f) * smoothstep(0.0, 0.22, d.y);
     vec3 cloud = mix(vec3(0.80, 0.83, 0.90), vec3(1.0, 0.99, 0.96), smoothstep(0.5, 0.85, f));
-    cloud += u_sun_color * 0.25 * pow(max(s, 0.0), 8.0);
+    float s2 = max(s, 0.0) * max(s, 0.0), s4 = s2 * s2;
+    cloud += u_sun_color * 0.25 * s4 * s4;
     c = mix(c, cloud, cover * 0.9);
   }
   frag = vec4(c, 1.0);

@@ -220,6 +220,26 @@ TEST(GroundTextures, EachGroundHasItsOwnColourAndTilesWithoutASeam) {
   }
 }
 
+// Each cell's four corners are its neighbours' corners too, across the wrap as well: a mismatch would
+// show as a straight seam through the clouds.
+TEST(GroundTextures, CloudLatticeCellsShareTheirCorners) {
+  constexpr int n = 16;
+  const std::vector<uint8_t> px = cloud_lattice_pixels(n);
+  ASSERT_EQ(px.size(), static_cast<size_t>(n * n * 4));
+  auto at = [&](int x, int y, int corner) {
+    return px[(static_cast<size_t>(y % n) * n + x % n) * 4 + corner];
+  };
+  int low = 255, high = 0;
+  for (int y = 0; y < n; ++y)
+    for (int x = 0; x < n; ++x) {
+      EXPECT_EQ(at(x, y, 1), at(x + 1, y, 0)) << x << "," << y;
+      EXPECT_EQ(at(x, y, 2), at(x, y + 1, 0)) << x << "," << y;
+      EXPECT_EQ(at(x, y, 3), at(x + 1, y + 1, 0)) << x << "," << y;
+      low = std::min<int>(low, at(x, y, 0)), high = std::max<int>(high, at(x, y, 0));
+    }
+  EXPECT_GT(high - low, 150) << "the lattice's values spread over the range";
+}
+
 // A prop is kept while any of its sphere may show: one straddling a side plane, or in front of the
 // eye, is drawn; one wholly beside, behind or past the far plane is not.
 TEST(Frustum, SpheresOutsideAnyPlaneAreCulled) {
