@@ -184,10 +184,9 @@ int run_game(const Options& o) {
     int rc = g_window(
         *r.engine, o,
         [&r]() -> bool {
-          if (!r.commands.empty() && !r.scenario.finished() && !r.scenario.failed()) {
-            // The window owns the frame loop: advance the scenario without running frames itself.
-            return r.step() && r.scenario.step();
-          }
+          // The window owns the frame loop: the scenario advances without running frames itself. Its
+          // end, or a command that fails, ends the run, as it does headless.
+          if (!r.commands.empty()) return r.step() && r.scenario.step();
           return r.step();
         },
         [run](int code) {

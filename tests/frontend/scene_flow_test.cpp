@@ -9,6 +9,7 @@
 #include "frontend/sound_manager.hpp"
 #include "frontend/splash.hpp"
 #include "platform/audio/mixer.hpp"
+#include "platform/core/threads.hpp"
 #include "platform/input/input.hpp"
 #include "platform/prefs/preference_store.hpp"
 #include "platform/ui/image.hpp"
@@ -77,6 +78,8 @@ TEST(SceneFlow, ALoadAlreadyAtNinetyPercentLeavesTheBarToItsTween) {
 }
 
 TEST(SceneFlow, TheLoadingBarFollowsTheProgressUntilNinetyPercent) {
+  if (!dd::kThreadsAvailable)
+    GTEST_SKIP() << "no threads in this build: the preparation runs inline and cannot wait for the test";
   Flow f;
   // A game scene whose preparation reports half its work and then waits for the test.
   std::atomic<bool> halfway{false}, release{false};

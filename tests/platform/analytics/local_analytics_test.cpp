@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "platform/base/log.hpp"
+#include "platform/core/threads.hpp"
 #include "platform/files/files.hpp"
 #include "tests/support/test_engine.hpp"
 
@@ -89,7 +90,10 @@ TEST(LocalAnalytics, DependencyCheckCompletesOnAWorkerWithItsStatus) {
   });
   a.wait_for_checks();
   EXPECT_EQ(status, static_cast<int>(DependencyStatus::Available));
-  EXPECT_NE(worker, std::this_thread::get_id());
+  // Without threads the check runs inline, where it is started.
+  if (kThreadsAvailable) {
+    EXPECT_NE(worker, std::this_thread::get_id());
+  }
 
   a.set_dependency_status(DependencyStatus::UnavailableUpdaterequired);
   a.check_and_fix_dependencies([&](DependencyStatus s) { status = static_cast<int>(s); });

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/audio/audio_source.hpp"
+#include "platform/core/threads.hpp"
 #include "tests/support/test_engine.hpp"
 
 namespace dd {
@@ -105,6 +106,8 @@ TEST(Mixer, LoudMixesAreClippedAndVolumeChangesRampWithoutAJump) {
 }
 
 TEST(Mixer, AudioThreadMixesWhileMainThreadPlaysAndStops) {
+  if (!kThreadsAvailable)
+    GTEST_SKIP() << "no threads in this build: the browser mixes on its own audio callback";
   Mixer m;
   m.set_device_active(true);
   auto ch = m.create_channel();

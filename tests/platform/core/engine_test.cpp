@@ -6,6 +6,7 @@
 
 #include "platform/core/engine.hpp"
 #include "platform/core/template.hpp"
+#include "platform/core/threads.hpp"
 #include "platform/input/input.hpp"
 #include "tests/support/test_engine.hpp"
 
@@ -227,6 +228,8 @@ TEST(Engine, SceneReplaceDestroysOldKeepsPersistent) {
 }
 
 TEST(Engine, AsyncLoadHoldsAtNinetyPercentUntilAllowed) {
+  if (!kThreadsAvailable)
+    GTEST_SKIP() << "no threads in this build: the preparation runs inline and cannot wait for the test";
   test::TestEngine t;
   std::atomic<bool> release{false};
   t->scenes().add({"Heavy", [](Scene& s) { s.create("built"); },
