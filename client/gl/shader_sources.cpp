@@ -213,50 +213,59 @@ float weight(int l) {
   return k == 0 ? s.x : k == 1 ? s.y : k == 2 ? s.z : s.w;
 }
 #endif
-// A texture layer projected along the two axes the normal leans to most, blended by it, so walls and
-// slopes show it unstretched. The weakest axis adds little once the blend is sharpened, and leaving
-// it out saves a lookup per layer; its share is taken off the other two, so the pair in use can
-// change without a seam. The derivatives come from the position, since the coordinates each lookup
-// takes switch between axes from pixel to pixel (and a lookup may be skipped).
-// Lookups whose share is nil, or too small to see (under 2%, as on ground that is nearly flat), are
-// skipped: a software rasteriser jumps over a branch that none of the pixels it shades together take.
-vec3 biplanar(float layer, vec3 blend, vec3 p, vec3 dx, vec3 dy) {
+// A texture layer is projected along the two axes the normal leans to most, blended by it, so walls
+// and slopes show it unstretched. The weakest axis adds little once the blend is sharpened, and
+// leaving it out saves a lookup per layer; its share is taken off the other two, so the pair in use
+// can change without a seam. The derivatives come from the position, since the coordinates each
+// lookup takes switch between axes from pixel to pixel. A pixel blends at most two layers, so it takes
+// up to four lookups, but nearly all of a landscape needs one: ground nearly flat (the second axis
+// under 2%) under a single layer. So the strongest lookup is taken unconditionally and the rest only
+// in the blend bands: a software rasteriser pays for every branch it enters (and for the values it
+// keeps across it) as well as for each lookup, and skips a branch none of the pixels it shades
+// together take.
+// A projection's coordinates and their derivatives across the screen, packed .xy .zw.
+vec3 lookup(float layer, vec2 uv, vec4 d) {
+  return textureGrad(u_ground_tex, vec3(uv, layer), d.xy, d.zw).rgb;
+}
+// The layers `first` and `second` (texture array layers), the second's share of the pair `share`.
+vec3 blend_layers(float first, float second, float share, vec3 n) {
+  vec3 blend = n * n;
+  blend *= blend;
+  vec3 p = v_world * u_tex_scale;
+  vec3 dx = dFdx(p), dy = dFdy(p);
   bool drop_x = blend.x <= blend.y && blend.x <= blend.z;
   bool drop_z = !drop_x && blend.z <= blend.y;
   vec3 w = blend - min(blend.x, min(blend.y, blend.z));
-  // First the x or the y projection, then the z or the y one.
+  // The x or the y projection, and the z or the y one; the second's share of the two.
   float w1 = drop_x ? w.y : w.x, w2 = drop_z ? w.y : w.z;
-  float share = w2 / max(w1 + w2, 1e-4);
-  share = share < 0.02 ? 0.0 : share > 0.98 ? 1.0 : share;
-  vec3 c = vec3(0.0);
-  if (share < 1.0) {
-    vec2 uv1 = drop_x ? p.xz : p.zy, dx1 = drop_x ? dx.xz : dx.zy, dy1 = drop_x ? dy.xz : dy.zy;
-    c = textureGrad(u_ground_tex, vec3(uv1, layer), dx1, dy1).rgb * (1.0 - share);
+  float across = w2 / max(w1 + w2, 1e-4);
+  across = across < 0.02 ? 0.0 : across > 0.98 ? 1.0 : across;
+  vec2 uv_a = drop_x ? p.xz : p.zy, uv_b = drop_z ? p.xz : p.xy;
+  vec4 d_a = drop_x ? vec4(dx.xz, dy.xz) : vec4(dx.zy, dy.zy);
+  vec4 d_b = drop_z ? vec4(dx.xz, dy.xz) : vec4(dx.xy, dy.xy);
+  // The stronger projection and the stronger layer first, with their shares.
+  bool swap_axes = across > 0.5, swap_layers = share > 0.5;
+  vec2 uv_main = swap_axes ? uv_b : uv_a, uv_other = swap_axes ? uv_a : uv_b;
+  vec4 d_main = swap_axes ? d_b : d_a, d_other = swap_axes ? d_a : d_b;
+  float main_layer = swap_layers ? second : first, other_layer = swap_layers ? first : second;
+  float axis_share = swap_axes ? across : 1.0 - across, layer_share = swap_layers ? share : 1.0 - share;
+  vec3 c = lookup(main_layer, uv_main, d_main) * (axis_share * layer_share);
+  if (axis_share * layer_share < 1.0) {
+    if (axis_share < 1.0) c += lookup(main_layer, uv_other, d_other) * ((1.0 - axis_share) * layer_share);
+    if (layer_share < 1.0) {
+      vec3 o = lookup(other_layer, uv_main, d_main) * axis_share;
+      if (axis_share < 1.0) o += lookup(other_layer, uv_other, d_other) * (1.0 - axis_share);
+      c += o * (1.0 - layer_share);
+    }
   }
-  if (share > 0.0) {
-    vec2 uv2 = drop_z ? p.xz : p.xy, dx2 = drop_z ? dx.xz : dx.xy, dy2 = drop_z ? dy.xz : dy.xy;
-    c += textureGrad(u_ground_tex, vec3(uv2, layer), dx2, dy2).rgb * share;
-  }
-  return c;
-}
-// Two layers blended, each looked up only where its share is above nil.
-vec3 two_layers(float first, float second, float share, vec3 blend, vec3 p, vec3 dx, vec3 dy) {
-  vec3 c = vec3(0.0);
-  if (share < 1.0) c = biplanar(first, blend, p, dx, dy) * (1.0 - share);
-  if (share > 0.0) c += biplanar(second, blend, p, dx, dy) * share;
   return c;
 }
 vec3 terrain_albedo(vec3 n) {
-  vec3 blend = n * n;
-  blend *= blend;
-  blend /= max(blend.x + blend.y + blend.z, 1e-4);
-  vec3 p = v_world * u_tex_scale;
-  vec3 dx = dFdx(p), dy = dFdy(p);
 #ifdef ONE_LAYER
-  vec3 albedo = biplanar(u_pair_tex.x, blend, p, dx, dy);
+  vec3 albedo = blend_layers(u_pair_tex.x, u_pair_tex.x, 0.0, n);
 #elif defined(TWO_LAYERS)
   // The same blend as the strongest two of many: each layer's share of the pair's weight.
-  vec3 albedo = two_layers(u_pair_tex.x, u_pair_tex.y, v_pair.y / max(v_pair.x + v_pair.y, 1e-4), blend, p, dx, dy);
+  vec3 albedo = blend_layers(u_pair_tex.x, u_pair_tex.y, v_pair.y / max(v_pair.x + v_pair.y, 1e-4), n);
 #else
   // The two strongest layers only: a software rasteriser pays for every lookup of every pixel.
   int first = 0, second = 0;
@@ -271,7 +280,7 @@ vec3 terrain_albedo(vec3 n) {
     }
   }
   float share = w2 > 0.0 ? w2 / max(w1 + w2, 1e-4) : 0.0;
-  vec3 albedo = two_layers(float(u_layer_tex[first]), float(u_layer_tex[second]), share, blend, p, dx, dy);
+  vec3 albedo = blend_layers(float(u_layer_tex[first]), float(u_layer_tex[second]), share, n);
 #endif
   return albedo * v_variation;
 }
