@@ -214,7 +214,7 @@ float cloud_hash(float x, float y) {
 
 std::vector<uint8_t> cloud_lattice_pixels(int size) {
   std::vector<uint8_t> out(static_cast<size_t>(size) * static_cast<size_t>(size) * 4);
-  auto point = [&](int c) { return static_cast<float>(c < size / 2 ? c : c - size); };
+  auto point = [&](int c) { return static_cast<float>(c < size - size / 4 ? c : c - size); };
   for (int y = 0; y < size; ++y)
     for (int x = 0; x < size; ++x) {
       uint8_t* p = &out[(static_cast<size_t>(y) * static_cast<size_t>(size) + static_cast<size_t>(x)) * 4];

@@ -20,8 +20,8 @@ std::vector<uint8_t> ground_pixels(Ground g, int size);
 
 // The lattice the sky's cloud noise interpolates, `size` x `size` cells (a power of two), 4 bytes a
 // cell: the random values at the cell's corners (x, y), (x+1, y), (x, y+1) and (x+1, y+1), so one
-// fetch gives a pixel all four. Cells wrap at the edges; the first `size` / 2 on each axis are lattice
-// points 0 and up, the rest the points below 0.
+// fetch gives a pixel all four. Cells wrap at the edges; the first three quarters on each axis are
+// lattice points 0 and up, the last quarter the points below 0 (where the sky's octaves reach at first).
 std::vector<uint8_t> cloud_lattice_pixels(int size);
 
 }  // namespace dd::client

@@ -40,7 +40,7 @@ constexpr float kShadowAhead = 12.0f;
 constexpr float kShadowStep = 2.0f;                   // metres the box moves by at a time
 constexpr float kGroundTexelsPerMetre = 1.0f / 1.6f;  // texture repeats per metre
 constexpr int kGroundTextureSize = 256;
-constexpr int kCloudLatticeSize = 256;   // the sky shader wraps its lattice at this many cells
+constexpr int kCloudLatticeSize = 512;   // the sky shader wraps its lattice at this many cells
 constexpr GLenum kCloudLatticeUnit = 2;  // the lit programs read units 0 and 1
 // Terrain chunks farther than this from the eye are drawn merged into 0.5 m cubes, and past the far
 // distance into 1 m cubes; within 1.2 voxels of their cube's faces (the last voxel and the seam cell

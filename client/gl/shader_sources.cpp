@@ -361,15 +361,16 @@ const char* const kSkyFragment = R"(
 in vec3 v_dir;
 uniform float u_time;
 uniform int u_cloud_octaves;
-// The noise lattice, 256 cells square (they wrap): each texel holds the random values at its cell's
-// four corners, so a pixel fetches once per octave instead of hashing four points.
+// The noise lattice, 512 cells square (they wrap): each texel holds the random values at its cell's
+// four corners, so a pixel fetches once per octave instead of hashing four points. It holds the points
+// from -128 to 383, where the finest octave's lie until the clouds have drifted far.
 uniform sampler2D u_cloud_lattice;
 out vec4 frag;
 float cloud_noise(vec2 x) {
   vec2 i = floor(x);
   vec2 f = x - i;
   f = f * f * (3.0 - 2.0 * f);
-  vec4 h = texelFetch(u_cloud_lattice, ivec2(i) & 255, 0);
+  vec4 h = texelFetch(u_cloud_lattice, ivec2(i) & 511, 0);
   return mix(mix(h.x, h.y, f.x), mix(h.z, h.w, f.x), f.y);
 }
 void main() {
