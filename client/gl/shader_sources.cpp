@@ -78,7 +78,9 @@ uniform float u_fog_density;
 out vec3 v_world;
 out vec3 v_normal;
 out vec4 v_color;
-out vec4 v_light;
+// Where the surface lies in the shadow map, 0..1 on each axis: the sun's projection is orthographic,
+// so the mapping is linear and can be interpolated as it is (and a varying and a division are saved).
+out vec3 v_light;
 out float v_ao;
 // Haze: the sky behind a thing swallows it with distance. It changes slowly across a surface, so it
 // is worked out per vertex: the sky's share of the colour (rgb) and what is left of the thing's (a).
@@ -160,7 +162,7 @@ void main() {
   v_haze = vec4(sky_color(-to_eye / max(dist, 1e-4)) * fog, 1.0 - fog);
   vec3 n = dot(v_normal, v_normal) > 1e-12 ? normalize(v_normal) : vec3(0.0, 1.0, 0.0);
   // Looked up a little off the surface, so it does not shadow itself in stripes.
-  v_light = u_light_vp * vec4(w.xyz + n * u_shadow_offset, 1.0);
+  v_light = (u_light_vp * vec4(w.xyz + n * u_shadow_offset, 1.0)).xyz * 0.5 + 0.5;
   gl_Position = u_proj * (u_view * w);
 }
 )";
@@ -169,7 +171,7 @@ const char* const kLitFragment = R"(
 in vec3 v_world;
 in vec3 v_normal;
 in vec4 v_color;
-in vec4 v_light;
+in vec3 v_light;
 in float v_ao;
 in vec4 v_haze;
 uniform vec4 u_color;
@@ -290,7 +292,7 @@ uniform float u_metal;  // 0 dielectric ... 1 metal: tinted, stronger highlights
 #endif
 float sun_visibility() {
   if (u_shadow_taps == 0) return 1.0;
-  vec3 p = v_light.xyz / v_light.w * 0.5 + 0.5;
+  vec3 p = v_light;
   vec2 edge = min(p.xy, 1.0 - p.xy);
   if (edge.x <= 0.0 || edge.y <= 0.0 || p.z >= 1.0) return 1.0;
 #ifdef SOFT_SHADOWS
