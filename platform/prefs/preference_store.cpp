@@ -14,6 +14,7 @@
 #include "platform/core/engine.hpp"
 #include "platform/files/files.hpp"
 #include "platform/files/persistent_storage.hpp"
+#include "platform/prefs/write_gathering_vfs.hpp"
 
 namespace dd {
 namespace {
@@ -345,8 +346,10 @@ bool PreferenceStore::try_open() {
   const StoreJournal journal = store_journal();
   for (int attempt = 0; attempt < 2; ++attempt) {
     std::string damage;
-    int rc = sqlite3_open_v2(path_.c_str(), &db_,
-                             SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX, nullptr);
+    sqlite3_vfs* vfs = journal.gather_writes ? gathering_vfs("digdeep-gathering") : nullptr;
+    int rc =
+        sqlite3_open_v2(path_.c_str(), &db_, SQLITE_OPEN_READWRITE | SQLITE_OPEN_CREATE | SQLITE_OPEN_NOMUTEX,
+                        vfs ? vfs->zName : nullptr);
     // Every check comes before the first write: the journal mode rewrites the file's header and the
     // missing tables are created, and a damaged file must go aside exactly as it was (a folder written
     // by the other build, WAL against a rollback journal, would otherwise change on the way). The
@@ -477,11 +480,15 @@ bool PreferenceStore::write_pending() {
     sqlite3_clear_bindings(st);
   }
   if (rc == SQLITE_OK) rc = db_exec(db_, "COMMIT");
+  std::string why;
+  // The commit's last writes are on the file before it counts as done, whatever the sync setting.
+  if (rc == SQLITE_OK && store_journal().gather_writes && (rc = flush_gathered_writes()) != SQLITE_OK)
+    why = sqlite3_errstr(rc);
   if (rc == SQLITE_OK) {
     request_storage_sync();
     return true;
   }
-  std::string why = sqlite_error(db_, rc);
+  if (why.empty()) why = sqlite_error(db_, rc);
   if (!sqlite3_get_autocommit(db_)) db_exec(db_, "ROLLBACK");
   if (is_corruption(rc)) salvage_and_move_aside(why);  // the file broke under us: a fresh one takes it all
   note_failure(why);

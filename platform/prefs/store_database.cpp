@@ -69,9 +69,9 @@ StoreJournal store_journal() {
   // One connection in one page (a second tab is refused before it opens the store), so the lock is
   // taken once and kept: each transaction then skips the lock round, the check for a hot journal and
   // the rereading of the file, and the journal's header is zeroed instead of the file deleted.
-  return {"DELETE", "FULL", "EXCLUSIVE"};
+  return {"DELETE", "FULL", "EXCLUSIVE", true};
 #else
-  return {"WAL", "NORMAL", "NORMAL"};
+  return {"WAL", "NORMAL", "NORMAL", false};
 #endif
 }
 

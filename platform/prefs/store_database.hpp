@@ -16,11 +16,13 @@ namespace dd {
 
 // How the database journals. The desktop uses a write-ahead log without a sync per commit (a commit
 // costs no fsync, a killed process loses nothing committed); a browser build backs its files with
-// IndexedDB, where only a rollback journal works.
+// IndexedDB, where only a rollback journal works, and each file call goes out through JavaScript,
+// so back-to-back writes go out joined (write_gathering_vfs.hpp).
 struct StoreJournal {
   const char* journal_mode;
   const char* synchronous;
   const char* locking_mode;
+  bool gather_writes;
 };
 StoreJournal store_journal();
 
