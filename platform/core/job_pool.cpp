@@ -8,6 +8,10 @@
 #include <thread>
 #include <vector>
 
+#ifdef __EMSCRIPTEN__
+#include <emscripten/threading.h>
+#endif
+
 #include "platform/base/log.hpp"
 #include "platform/core/threads.hpp"
 
@@ -51,6 +55,12 @@ class Pool {
 
   // Call with `mutex` held.
   void grow_to(int n) {
+#ifdef __EMSCRIPTEN__
+    // A browser thread starts only once the page's main thread has handed it a worker, so a thread
+    // asked for elsewhere would not start while its asker waits: a share made on a worker uses the
+    // threads there are, and its waiter runs whatever none of them takes.
+    if (!emscripten_is_main_runtime_thread()) return;
+#endif
     n = std::clamp(n, 1, kMaxPoolThreads);
     while (static_cast<int>(threads_.size()) < n) threads_.emplace_back([this] { run(); });
   }

@@ -1,9 +1,10 @@
 #pragma once
 // JobShare: one user's share of the process's worker threads (the terrain's edits and meshing, a
-// scene's preparation). The threads start the first time a share asks for them and stay until the
-// process ends, so a scene change neither starts nor joins any: in the browser a new thread needs a
-// web worker that arrives only after the page's main thread has yielded, and a join there blocks the
-// page.
+// scene's preparation, a load's parallel_for). The threads start the first time a share asks for
+// them and stay until the process ends, so a scene change neither starts nor joins any: in the
+// browser a new thread needs a web worker that arrives only after the page's main thread has
+// yielded, and a join there blocks the page. There only a share made on the main thread adds
+// threads; one made on a worker uses those there are.
 //
 // The jobs of every share go into one queue and run in the order queued (several at once);
 // wait_idle() waits for this share's own jobs only, and runs those no thread has started yet on the

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "platform/core/job_pool.hpp"
+#include "platform/core/threads.hpp"
 
 namespace dd {
 
@@ -99,7 +100,10 @@ class SceneManager {
   std::vector<SceneEntry> entries_;
   int pending_index_ = -1;
   std::shared_ptr<AsyncLoad> async_;
-  JobShare preparation_{1, "scene"};  // last, so destroyed first: no preparation outlives the rest
+  // Last, so destroyed first: no preparation outlives the rest. It asks for as many threads as a load
+  // spreads its work over (parallel_for), so that the pool has them before the first load: in the
+  // browser only the main thread can add one.
+  JobShare preparation_{load_threads(), "scene"};
 };
 
 }  // namespace dd

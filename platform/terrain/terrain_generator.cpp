@@ -123,18 +123,6 @@ std::vector<ChunkMeshData> mesh_all(const VoxelVolume& vol, int material_type, L
   return out;
 }
 
-int load_threads() {
-#ifdef __EMSCRIPTEN__
-  // A browser thread goes back to the pool only when the page's main thread next yields, and a load
-  // that a script waits on blocks that thread: helpers started for each pass would drain the pool,
-  // and the next one would wait for ever for a worker the main thread cannot make. One thread there.
-  return 1;
-#else
-  const int cores = static_cast<int>(std::thread::hardware_concurrency());
-  return std::clamp(cores - 1, 1, 4);
-#endif
-}
-
 GameTerrainLayout game_terrain_layout() {
   return {};
 }

@@ -87,9 +87,6 @@ std::vector<ChunkMeshData> mesh_all(const VoxelVolume& volume, int material_type
                                     LoadProgress* progress = nullptr, float progress_from = 0.0f,
                                     float progress_to = 1.0f, int threads = 1);
 
-// Threads a scene load meshes on: the machine's cores but one, a few at most.
-int load_threads();
-
 // A scene-load step (SceneEntry::prepare): generates the volume on the loader's worker, puts the
 // stored chunks (read on the main thread when the load began) in place, and meshes it all, reporting
 // progress; returns a std::shared_ptr<PreparedTerrain> in the std::any, which the scene's
