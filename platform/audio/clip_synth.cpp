@@ -9,6 +9,8 @@
 
 #include "platform/audio/mixer.hpp"
 #include "platform/core/engine.hpp"
+#include "platform/core/job_pool.hpp"
+#include "platform/core/threads.hpp"
 
 namespace dd {
 namespace {
@@ -452,31 +454,65 @@ ClipLibrary& ClipLibrary::of(Engine& engine) {
   return engine.emplace_service<ClipLibrary>();
 }
 
+namespace {
+using Maker = AudioClip (*)();
+constexpr Maker kMakers[] = {[] { return synth_dig(0); },
+                             [] { return synth_dig(1); },
+                             [] { return synth_dig(2); },
+                             synth_refill,
+                             synth_click,
+                             synth_coins,
+                             synth_sale,
+                             synth_purchase,
+                             synth_music_menu,
+                             synth_music_gameplay,
+                             [] { return synth_step(0); },
+                             [] { return synth_step(1); },
+                             [] { return synth_step(2); },
+                             [] { return synth_step(3); },
+                             [] { return synth_bird(0); },
+                             [] { return synth_bird(1); },
+                             [] { return synth_bird(2); },
+                             synth_wind,
+                             synth_find};
+static_assert(std::size(kMakers) == std::size(ClipLibrary::kNames));
+
+constexpr size_t kClipCount = std::size(ClipLibrary::kNames);
+
+size_t clip_index(std::string_view name) {
+  for (size_t i = 0; i < kClipCount; ++i)
+    if (ClipLibrary::kNames[i] == name) return i;
+  return kClipCount;
+}
+}  // namespace
+
+ClipLibrary::ClipLibrary() : slots_(std::make_unique<Slot[]>(kClipCount)) {
+  if (!kThreadsAvailable) return;  // made on request, where it is asked for
+  makers_ = std::make_unique<JobShare>(2, "sounds");
+  std::vector<size_t> order;
+  for (const char* first : {"music_menu", "music_gameplay"}) order.push_back(clip_index(first));
+  for (size_t i = 0; i < kClipCount; ++i)
+    if (std::find(order.begin(), order.end(), i) == order.end()) order.push_back(i);
+  for (size_t i : order)
+    makers_->queue([this, i] {
+      if (!closing_.load(std::memory_order_relaxed)) make(i);
+    });
+}
+
+ClipLibrary::~ClipLibrary() {
+  closing_.store(true, std::memory_order_relaxed);
+  makers_.reset();  // waits for the clips being made; those not begun are dropped
+}
+
+const AudioClip& ClipLibrary::make(size_t i) {
+  Slot& s = slots_[i];
+  std::call_once(s.made, [&] { s.clip = kMakers[i](); });
+  return s.clip;
+}
+
 const AudioClip& ClipLibrary::get(std::string_view name) {
-  if (auto it = clips_.find(name); it != clips_.end()) return it->second;
-  using Maker = AudioClip (*)();
-  static constexpr std::pair<std::string_view, Maker> kMakers[] = {{"dig", [] { return synth_dig(0); }},
-                                                                   {"dig_2", [] { return synth_dig(1); }},
-                                                                   {"dig_3", [] { return synth_dig(2); }},
-                                                                   {"refill", synth_refill},
-                                                                   {"click", synth_click},
-                                                                   {"coins", synth_coins},
-                                                                   {"sale", synth_sale},
-                                                                   {"purchase", synth_purchase},
-                                                                   {"music_menu", synth_music_menu},
-                                                                   {"music_gameplay", synth_music_gameplay},
-                                                                   {"step_1", [] { return synth_step(0); }},
-                                                                   {"step_2", [] { return synth_step(1); }},
-                                                                   {"step_3", [] { return synth_step(2); }},
-                                                                   {"step_4", [] { return synth_step(3); }},
-                                                                   {"bird_1", [] { return synth_bird(0); }},
-                                                                   {"bird_2", [] { return synth_bird(1); }},
-                                                                   {"bird_3", [] { return synth_bird(2); }},
-                                                                   {"wind", synth_wind},
-                                                                   {"find", synth_find}};
-  static_assert(std::size(kMakers) == std::size(kNames));
-  for (const auto& [n, make] : kMakers)
-    if (n == name) return clips_.emplace(std::string(name), make()).first->second;
+  const size_t i = clip_index(name);
+  if (i < kClipCount) return make(i);
   static const AudioClip kNone;
   return kNone;
 }

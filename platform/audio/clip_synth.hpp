@@ -3,7 +3,9 @@
 // no audio files are needed. Deterministic: the same call gives the same samples on every run.
 // ClipLibrary caches them by name for one engine (ClipLibrary::of); main thread. The synth_* functions
 // keep no state and may run on any thread.
-#include <map>
+#include <atomic>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -13,6 +15,7 @@
 namespace dd {
 
 class Engine;
+class JobShare;
 
 AudioClip synth_dig(int variant = 0);   // a shovel biting into earth: thud and scrape (variants 0..2)
 AudioClip synth_step(int variant = 0);  // a footstep on grass and soil (variants 0..3)
@@ -35,13 +38,27 @@ class ClipLibrary {
       "purchase", "music_menu", "music_gameplay", "step_1", "step_2", "step_3", "step_4",
       "bird_1",   "bird_2",     "bird_3",         "wind",   "find"};
   static ClipLibrary& of(Engine& engine);
-  // The clip of that name, synthesised on first request; an empty clip for an unknown name.
+  // Where there are worker threads, every clip starts being made on them at once, the music first, so
+  // the scenes that ask for them find most ready (the music alone takes a noticeable moment).
+  ClipLibrary();
+  ~ClipLibrary();
+  ClipLibrary(const ClipLibrary&) = delete;
+  ClipLibrary& operator=(const ClipLibrary&) = delete;
+  // The clip of that name, made on first request unless a worker made it (or is making it: then
+  // this waits for it); an empty clip for an unknown name.
   const AudioClip& get(std::string_view name);
   // Every clip of a family: the stem itself if it is a clip, and each "stem_N", in name order.
   std::vector<AudioClip> family(std::string_view stem);
 
  private:
-  std::map<std::string, AudioClip, std::less<>> clips_;
+  struct Slot {
+    std::once_flag made;
+    AudioClip clip;
+  };
+  const AudioClip& make(size_t index);
+  std::unique_ptr<Slot[]> slots_;
+  std::atomic<bool> closing_{false};
+  std::unique_ptr<JobShare> makers_;  // last, so its jobs are over before the slots go
 };
 
 }  // namespace dd

@@ -36,6 +36,19 @@ TEST(ClipSynth, EveryClipIsAudibleBoundedAndTheSameOnEveryRun) {
   EXPECT_TRUE(std::equal(first.samples(), first.samples() + first.frames(), again.samples()));
 }
 
+// The clips are made on the worker threads as the library starts: one asked for meanwhile is waited
+// for or made here, and a library dropped at once lets go of the rest.
+TEST(ClipSynth, ALibraryAskedOrDroppedWhileItsClipsAreMadeStaysWhole) {
+  for (size_t ask : {size_t{0}, size_t{5}, size_t{9}, std::size(ClipLibrary::kNames)}) {
+    ClipLibrary lib;
+    if (ask < std::size(ClipLibrary::kNames)) {
+      std::string_view name = ClipLibrary::kNames[ask];
+      EXPECT_EQ(lib.get(name).name(), name);
+      EXPECT_EQ(&lib.get(name), &lib.get(name));
+    }
+  }
+}
+
 TEST(ClipSynth, MusicLoopsHaveNoSeamAndEffectsEndInSilence) {
   test::TestEngine t;
   auto& lib = ClipLibrary::of(*t);
