@@ -14,10 +14,11 @@ InstanceCache::~InstanceCache() {
 void InstanceCache::release(GpuInstances& g) {
   if (g.vao) glDeleteVertexArrays(1, &g.vao);
   if (g.vbo) glDeleteBuffers(1, &g.vbo);
-  for (int i = 0; i < 2; ++i) {
-    if (g.view_vaos[i]) glDeleteVertexArrays(1, &g.view_vaos[i]);
-    if (g.view_vbos[i]) glDeleteBuffers(1, &g.view_vbos[i]);
-  }
+  for (GpuInstances::Chosen* c : {&g.view, &g.shadow})
+    for (int i = 0; i < 2; ++i) {
+      if (c->vaos[i]) glDeleteVertexArrays(1, &c->vaos[i]);
+      if (c->vbos[i]) glDeleteBuffers(1, &c->vbos[i]);
+    }
   g = GpuInstances{};
 }
 
@@ -43,10 +44,12 @@ const GpuInstances* InstanceCache::get(const InstancedMeshRenderer& r, const Gpu
       glVertexAttribDivisor(attr::Instance0 + c, 1);
     }
   };
-  for (int i = 0; i < 2; ++i) make_array(g.view_vaos[i], g.view_vbos[i]);
-  g.view_chosen.clear();
-  g.view_vao = 0;
-  g.view_count = 0;
+  for (GpuInstances::Chosen* c : {&g.view, &g.shadow}) {
+    for (int i = 0; i < 2; ++i) make_array(c->vaos[i], c->vbos[i]);
+    c->ids.clear();
+    c->vao = 0;
+    c->count = 0;
+  }
   make_array(g.vao, g.vbo);
   if (placements_changed)
     glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(placed.size() * sizeof(glm::mat4)), placed.data(),
@@ -83,7 +86,8 @@ const GpuInstances* InstanceCache::get(const InstancedMeshRenderer& r, const Gpu
 }
 
 GLsizei InstanceCache::select(const InstancedMeshRenderer& r, const glm::mat4& model, const Frustum& frustum,
-                              const glm::vec3& eye, float pixels_per_radian, float min_pixels) {
+                              const glm::vec3& eye, float pixels_per_radian, float min_pixels,
+                              InstanceSet set) {
   auto found = entries_.find(&r);
   if (found == entries_.end()) return 0;
   GpuInstances& g = found->second;
@@ -98,18 +102,19 @@ GLsizei InstanceCache::select(const InstancedMeshRenderer& r, const glm::mat4& m
     if (!frustum.intersects_sphere(centre, radius)) continue;
     chosen_ids_.push_back(static_cast<uint32_t>(i));
   }
-  if (g.view_vao && chosen_ids_ == g.view_chosen) return g.view_count;
+  GpuInstances::Chosen& c = set == InstanceSet::View ? g.view : g.shadow;
+  if (c.vao && chosen_ids_ == c.ids) return c.count;
   // The other array was last drawn in a frame that has finished.
-  g.view_slot = 1 - g.view_slot;
+  c.slot = 1 - c.slot;
   chosen_.clear();
   for (uint32_t i : chosen_ids_) chosen_.push_back(placed[i]);
-  glBindBuffer(GL_ARRAY_BUFFER, g.view_vbos[g.view_slot]);
+  glBindBuffer(GL_ARRAY_BUFFER, c.vbos[c.slot]);
   glBufferData(GL_ARRAY_BUFFER, static_cast<GLsizeiptr>(chosen_.size() * sizeof(glm::mat4)), chosen_.data(),
                GL_STREAM_DRAW);
-  g.view_chosen = chosen_ids_;
-  g.view_vao = g.view_vaos[g.view_slot];
-  g.view_count = static_cast<GLsizei>(chosen_.size());
-  return g.view_count;
+  c.ids = chosen_ids_;
+  c.vao = c.vaos[c.slot];
+  c.count = static_cast<GLsizei>(chosen_.size());
+  return c.count;
 }
 
 void InstanceCache::sweep(uint64_t frame) {

@@ -21,18 +21,23 @@ namespace dd::client {
 
 class Frustum;
 
+// Which of a renderer's placements a pass draws: the view's, or the shadow map's.
+enum class InstanceSet { View, Shadow };
+
 struct GpuInstances {
   GLuint vao = 0, vbo = 0;
   GLsizei count = 0;
-  // The placements a view shows (see InstanceCache::select), in vertex arrays of their own so the
-  // full one stays for the shadow map. Two of them, written in turn and only when the choice changed:
-  // a software driver waits for the frame still in flight before it overwrites a buffer that frame
-  // reads.
-  GLuint view_vaos[2] = {0, 0}, view_vbos[2] = {0, 0};
-  int view_slot = 0;
-  GLuint view_vao = 0;  // the one the last choice is in
-  GLsizei view_count = 0;
-  std::vector<uint32_t> view_chosen;             // which placements it holds
+  // Placements a pass draws (see InstanceCache::select), in vertex arrays of their own beside the
+  // one of every placement. Two of them, written in turn and only when the choice changed: a software
+  // driver waits for the frame still in flight before it overwrites a buffer that frame reads.
+  struct Chosen {
+    GLuint vaos[2] = {0, 0}, vbos[2] = {0, 0};
+    int slot = 0;
+    GLuint vao = 0;  // the one the last choice is in
+    GLsizei count = 0;
+    std::vector<uint32_t> ids;  // which placements it holds
+  };
+  Chosen view, shadow;
   std::vector<glm::vec4> spheres;                // each placement's bounding sphere: centre and radius
   glm::vec3 bounds_min{0.0f}, bounds_max{0.0f};  // of the mesh at every placement
   const GpuMesh* mesh = nullptr;
@@ -49,12 +54,13 @@ class InstanceCache {
 
   // The placements of `r` drawing `mesh` (its GPU copy); nullptr when it has none.
   const GpuInstances* get(const InstancedMeshRenderer& r, const GpuMesh& mesh, uint64_t frame);
-  // Puts into the entry's view array the placements of `r` (placed under `model`) that a view from
-  // `eye` shows: inside `frustum` and at least `min_pixels` across, where an object one metre across
-  // at one metre is `pixels_per_radian` pixels; returns how many. Far grass and flowers are a pixel
-  // or two and cost the rasteriser as much as near ones.
+  // Puts into the entry's arrays for `set` the placements of `r` (placed under `model`) that a view
+  // from `eye` shows: inside `frustum` and at least `min_pixels` across, where an object one metre
+  // across at one metre is `pixels_per_radian` pixels (0: any size); returns how many. Far grass and
+  // flowers are a pixel or two and cost the rasteriser as much as near ones, and the shadow map's box
+  // holds a small part of the land's trees.
   GLsizei select(const InstancedMeshRenderer& r, const glm::mat4& model, const Frustum& frustum,
-                 const glm::vec3& eye, float pixels_per_radian, float min_pixels);
+                 const glm::vec3& eye, float pixels_per_radian, float min_pixels, InstanceSet set);
   // Frees the entries not asked for since `frame`.
   void sweep(uint64_t frame);
 

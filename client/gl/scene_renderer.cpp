@@ -285,7 +285,7 @@ void SceneRenderer::add_renderer(const Renderer& r, const glm::mat4& model, bool
     if (!m || m->destroyed()) continue;
     int sub = r.submesh_for_material(i);
     if (sub < 0 || sub >= static_cast<int>(g->submeshes.size()) || g->submeshes[sub].count == 0) continue;
-    Item it{&r, g, model, sub, m, &r.object(), !held};
+    Item it{&r, g, model, sub, m, &r.object(), !held && r.cast_shadows};
     if (auto* inst = dynamic_cast<const InstancedMeshRenderer*>(&r)) {
       it.instances = instances_.get(*inst, *g, frame_);
       if (!it.instances) return;
@@ -420,9 +420,9 @@ void SceneRenderer::draw_elements(const Item& it, ShaderProgram& program) {
   const void* first = reinterpret_cast<const void*>(r.offset * sizeof(uint32_t));
   program.set("u_instanced", it.instances ? 1 : 0);
   if (it.instances) {
-    const GLsizei n = it.view_instances ? it.instances->view_count : it.instances->count;
+    const GLsizei n = it.chosen ? it.chosen->count : it.instances->count;
     if (n == 0) return;
-    glBindVertexArray(it.view_instances ? it.instances->view_vao : it.instances->vao);
+    glBindVertexArray(it.chosen ? it.chosen->vao : it.instances->vao);
     glDrawElementsInstanced(GL_TRIANGLES, r.count, GL_UNSIGNED_INT, first, n);
     ++draws_;
     triangles_ += static_cast<uint64_t>(r.count / 3) * static_cast<uint64_t>(n);
@@ -476,8 +476,8 @@ void SceneRenderer::draw_lists(Lists& lists, const ViewSetup& v, bool cull) {
       if (kind_of(*it.material) == Kind::Terrain) it.mesh = terrain_mesh_for(it, v.eye);
       if (it.instances) {
         instances_.select(static_cast<const InstancedMeshRenderer&>(*it.renderer), it.model, frustum, v.eye,
-                          pixels_per_radian, min_pixels);
-        it.view_instances = true;
+                          pixels_per_radian, min_pixels, InstanceSet::View);
+        it.chosen = &it.instances->view;
       }
     }
   // Near to far: what is drawn first hides what lies behind it from the costly shading (the depth
@@ -694,8 +694,11 @@ void SceneRenderer::update_shadow_map(const ViewSetup& v, const glm::vec3& forwa
   const float step = std::max(1.0f, std::round(kShadowStep / texel)) * texel;
   lc.x = std::round(lc.x / step) * step;
   lc.y = std::round(lc.y / step) * step;
-  lc.z = std::round(lc.z / step) * step;
-  const float half = kShadowSpan * 0.5f, depth = 120.0f;
+  // Along the sun the box only has to keep its casters within its depth, which is far deeper than a
+  // step: it follows in long strides, or every step across the map's face would redraw it a third
+  // time as often.
+  const float half = kShadowSpan * 0.5f, depth = 120.0f, depth_step = 8.0f * step;
+  lc.z = std::round(lc.z / depth_step) * depth_step;
   glm::mat4 proj =
       glm::ortho(lc.x - half, lc.x + half, lc.y - half, lc.y + half, -lc.z - depth, -lc.z + depth);
   glm::mat4 light_vp = proj * light_view;
@@ -738,7 +741,16 @@ void SceneRenderer::update_shadow_map(const ViewSetup& v, const glm::vec3& forwa
   depth_.set("u_light_vp", light_vp);
   for (const Item* it : casters) {
     depth_.set("u_model", it->model);
-    draw_elements(*it, depth_);
+    if (!it->instances) {
+      draw_elements(*it, depth_);
+      continue;
+    }
+    // Of an instanced renderer, the placements in the box: the rest would be clipped away.
+    Item in_box = *it;
+    instances_.select(static_cast<const InstancedMeshRenderer&>(*it->renderer), it->model, box, v.eye, 0.0f,
+                      0.0f, InstanceSet::Shadow);
+    in_box.chosen = &it->instances->shadow;
+    draw_elements(in_box, depth_);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);
   glEnable(GL_CULL_FACE);

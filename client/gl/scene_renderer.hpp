@@ -77,9 +77,9 @@ class SceneRenderer {
     int submesh;
     const Material* material;
     const SceneObject* object;
-    bool casts_shadow;                        // false for what the eye holds (the first-person shovel)
-    const GpuInstances* instances = nullptr;  // an instanced renderer's placements
-    bool view_instances = false;              // draw those the view chose (GpuInstances::view_*)
+    bool casts_shadow;  // false for what the eye holds (the first-person shovel) and what is set to cast none
+    const GpuInstances* instances = nullptr;       // an instanced renderer's placements
+    const GpuInstances::Chosen* chosen = nullptr;  // of those, the ones a pass chose (else all)
 
     // The local bounds of what the item draws: its mesh's, or those of every placement.
     const glm::vec3& bounds_min() const { return instances ? instances->bounds_min : mesh->bounds_min; }

@@ -140,6 +140,26 @@ TEST_F(SceneRendererTest, SkipsInactiveObjectsAndWhatLiesOutsideTheView) {
   EXPECT_EQ(renderer->draws(), 0u);
 }
 
+// The shadow map is drawn from what casts a shadow (a renderer can be set to cast none), and of an
+// instanced renderer only the placements inside its box.
+TEST_F(SceneRendererTest, TheShadowMapDrawsOnlyCastersAndThePlacementsInItsBox) {
+  set_graphics_quality(*t, GraphicsQuality::Medium);
+  box("Caster", {0, 1, 0}, glm::vec3(1.0f), solid({1, 0, 0, 1}));
+  box("No Shadow", {1.5f, 1, 0}, glm::vec3(1.0f), solid({1, 0, 0, 1}))
+      ->get_component<MeshRenderer>()
+      ->cast_shadows = false;
+  auto* props = scene->create("Props")->add_component<InstancedMeshRenderer>();
+  props->mesh = make_cube();
+  props->set_shared_material(solid({1, 0, 0, 1}));
+  // One in view, one far off to the side: outside the view and the shadow map's box.
+  props->set_instances(
+      {glm::translate(glm::mat4(1.0f), {-1.5f, 1, 0}), glm::translate(glm::mat4(1.0f), {300, 1, 0})});
+  frame();
+  // The view: three draws of a cube each; the map: the caster and the one placement in its box.
+  EXPECT_EQ(renderer->draws(), 3u + 2u);
+  EXPECT_EQ(renderer->triangles(), 3u * 12u + 2u * 12u);
+}
+
 TEST_F(SceneRendererTest, UploadsAMeshAgainOnlyWhenItChanged) {
   SceneObject* o = box("Target", {0, 1, 0}, glm::vec3(1.0f), solid({1, 0, 0, 1}));
   frame();
