@@ -694,11 +694,8 @@ void SceneRenderer::update_shadow_map(const ViewSetup& v, const glm::vec3& forwa
   const float step = std::max(1.0f, std::round(kShadowStep / texel)) * texel;
   lc.x = std::round(lc.x / step) * step;
   lc.y = std::round(lc.y / step) * step;
-  // Along the sun the box only has to keep its casters within its depth, which is far deeper than a
-  // step: it follows in long strides, or every step across the map's face would redraw it a third
-  // time as often.
-  const float half = kShadowSpan * 0.5f, depth = 120.0f, depth_step = 8.0f * step;
-  lc.z = std::round(lc.z / depth_step) * depth_step;
+  lc.z = std::round(lc.z / step) * step;
+  const float half = kShadowSpan * 0.5f, depth = 120.0f;
   glm::mat4 proj =
       glm::ortho(lc.x - half, lc.x + half, lc.y - half, lc.y + half, -lc.z - depth, -lc.z + depth);
   glm::mat4 light_vp = proj * light_view;
