@@ -219,9 +219,9 @@ float weight(int l) {
 // and slopes show it unstretched. The weakest axis adds little once the blend is sharpened, and
 // leaving it out saves a lookup per layer; its share is taken off the other two, so the pair in use
 // can change without a seam. The derivatives come from the position, since the coordinates each
-// lookup takes switch between axes from pixel to pixel. A pixel blends at most two layers, so it takes
-// up to four lookups, but nearly all of a landscape needs one: ground nearly flat (the second axis
-// under 2%) under a single layer. So the strongest lookup is taken unconditionally and the rest only
+// lookup takes switch between axes from pixel to pixel (the main one aside, see below). A pixel blends
+// at most two layers, so it takes up to four lookups, but nearly all of a landscape needs one: ground
+// nearly flat (the second axis under 2%) under a single layer. So the strongest lookup is taken unconditionally and the rest only
 // in the blend bands: a software rasteriser pays for every branch it enters (and for the values it
 // keeps across it) as well as for each lookup, and skips a branch none of the pixels it shades
 // together take.
@@ -251,9 +251,17 @@ vec3 blend_layers(float first, float second, float share, vec3 n) {
   vec4 d_main = swap_axes ? d_b : d_a, d_other = swap_axes ? d_a : d_b;
   float main_layer = swap_layers ? second : first, other_layer = swap_layers ? first : second;
   float axis_share = swap_axes ? across : 1.0 - across, layer_share = swap_layers ? share : 1.0 - share;
-  vec3 c = lookup(main_layer, uv_main, d_main) * (axis_share * layer_share);
+  // The main lookup takes its level of detail from the coordinates' own differences across the pixels
+  // shaded together, which a software rasteriser works out once for them all instead of once a pixel
+  // from given gradients. Those differences are the position's wherever the pixels agree on the
+  // dominant axis; where they do not, the axes are level, so the pixels lie in the band between two
+  // projections, where the lookup is taken again with the position's gradients.
+  vec3 c = texture(u_ground_tex, vec3(uv_main, main_layer)).rgb * (axis_share * layer_share);
   if (axis_share * layer_share < 1.0) {
-    if (axis_share < 1.0) c += lookup(main_layer, uv_other, d_other) * ((1.0 - axis_share) * layer_share);
+    if (axis_share < 1.0) {
+      c = (lookup(main_layer, uv_main, d_main) * axis_share + lookup(main_layer, uv_other, d_other) * (1.0 - axis_share)) *
+          layer_share;
+    }
     if (layer_share < 1.0) {
       vec3 o = lookup(other_layer, uv_main, d_main) * axis_share;
       if (axis_share < 1.0) o += lookup(other_layer, uv_other, d_other) * (1.0 - axis_share);
