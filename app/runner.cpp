@@ -11,6 +11,7 @@
 #include "app/scenario.hpp"
 #include "app/snapshot.hpp"
 #include "platform/adnet/local_ad_network.hpp"
+#include "platform/audio/clip_synth.hpp"
 #include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/main_loop.hpp"
@@ -90,6 +91,9 @@ void set_window_runner(WindowRunner runner) {
 }
 
 bool configure_engine(Engine& engine, const Options& o, std::string* error) {
+  // The sounds take a while to make: they start on the worker threads before the rest of the
+  // start-up (the store's opening, the scenes), which the first scene's music would otherwise wait on.
+  ClipLibrary::of(engine);
   LocalAdNetwork& net = LocalAdNetwork::of(engine);
   if (!o.ads.empty()) {
     std::string why;
