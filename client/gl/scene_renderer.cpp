@@ -209,9 +209,17 @@ SceneRenderer::~SceneRenderer() {
 
 bool SceneRenderer::build_lit_programs(bool soft) {
   const char* shadows = soft ? glsl::kSoftShadowsDefine : "";
+  // The page's software WebGL pays for a level of detail once a pixel when given gradients, and once
+  // for four pixels when it works it out itself; the window's driver measured no gain from it.
+#ifdef __EMSCRIPTEN__
+  const char* lod = glsl::kQuadLodDefine;
+#else
+  const char* lod = "";
+#endif
   auto terrain = [&](ShaderProgram& p, const char* variant) {
     return p.build({glsl::kTerrainDefine, variant, glsl::kSkyCommon, glsl::kLitVertex},
-                   {glsl::kTerrainDefine, variant, shadows, glsl::kSkyCommon, glsl::kLitFragment}, &error_);
+                   {glsl::kTerrainDefine, variant, shadows, lod, glsl::kSkyCommon, glsl::kLitFragment},
+                   &error_);
   };
   return lit_.build({glsl::kSkyCommon, glsl::kLitVertex}, {shadows, glsl::kSkyCommon, glsl::kLitFragment},
                     &error_) &&

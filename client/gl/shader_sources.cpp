@@ -49,6 +49,10 @@ const char* const kTwoLayersDefine = "#define TWO_LAYERS 1\n";
 // The soft 4-tap shadow kernel instead of one filtered tap, chosen when the program is built: a
 // software rasteriser would run both kernels if a uniform chose between them.
 const char* const kSoftShadowsDefine = "#define SOFT_SHADOWS 1\n";
+// The terrain's main ground lookup with the level of detail the driver works out from the pixels it
+// shades together, instead of from gradients given each pixel: a driver that works it out once for
+// the four pixels (SwiftShader, the browsers' software WebGL) saves that work on nearly every pixel.
+const char* const kQuadLodDefine = "#define QUAD_LOD 1\n";
 
 const char* const kLitVertex = R"(
 layout(location = 0) in vec3 a_pos;
@@ -251,16 +255,21 @@ vec3 blend_layers(float first, float second, float share, vec3 n) {
   vec4 d_main = swap_axes ? d_b : d_a, d_other = swap_axes ? d_a : d_b;
   float main_layer = swap_layers ? second : first, other_layer = swap_layers ? first : second;
   float axis_share = swap_axes ? across : 1.0 - across, layer_share = swap_layers ? share : 1.0 - share;
+#ifdef QUAD_LOD
   // The main lookup takes its level of detail from the coordinates' own differences across the pixels
-  // shaded together, which a software rasteriser works out once for them all instead of once a pixel
-  // from given gradients. Those differences are the position's wherever the pixels agree on the
-  // dominant axis; where they do not, the axes are level, so the pixels lie in the band between two
-  // projections, where the lookup is taken again with the position's gradients.
+  // shaded together. Those are the position's wherever the pixels agree on the dominant axis; where
+  // they do not, the axes are level, so the pixels lie in the band between two projections, where the
+  // lookup is taken again with the position's gradients.
   vec3 c = texture(u_ground_tex, vec3(uv_main, main_layer)).rgb * (axis_share * layer_share);
+#else
+  vec3 c = lookup(main_layer, uv_main, d_main) * (axis_share * layer_share);
+#endif
   if (axis_share * layer_share < 1.0) {
     if (axis_share < 1.0) {
-      c = (lookup(main_layer, uv_main, d_main) * axis_share + lookup(main_layer, uv_other, d_other) * (1.0 - axis_share)) *
-          layer_share;
+#ifdef QUAD_LOD
+      c = lookup(main_layer, uv_main, d_main) * (axis_share * layer_share);
+#endif
+      c += lookup(main_layer, uv_other, d_other) * ((1.0 - axis_share) * layer_share);
     }
     if (layer_share < 1.0) {
       vec3 o = lookup(other_layer, uv_main, d_main) * axis_share;
