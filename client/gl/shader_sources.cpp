@@ -81,7 +81,9 @@ uniform vec3 u_eye;
 uniform float u_fog_density;
 out vec3 v_world;
 out vec3 v_normal;
-out vec4 v_color;
+#ifndef TERRAIN
+out vec4 v_color;  // the terrain's meshes carry no colours: its programs take the material's alone
+#endif
 // Where the surface lies in the shadow map, 0..1 on each axis: the sun's projection is orthographic,
 // so the mapping is linear and can be interpolated as it is (and a varying and a division are saved).
 out vec3 v_light;
@@ -145,7 +147,9 @@ void main() {
   vec4 w = u_model * local;
   v_world = w.xyz;
   v_normal = u_normal_mat * normal;
+#ifndef TERRAIN
   v_color = a_color;
+#endif
   v_ao = a_ao;
 #ifdef TERRAIN
 #ifdef TWO_LAYERS
@@ -174,7 +178,9 @@ void main() {
 const char* const kLitFragment = R"(
 in vec3 v_world;
 in vec3 v_normal;
+#ifndef TERRAIN
 in vec4 v_color;
+#endif
 in vec3 v_light;
 in float v_ao;
 in vec4 v_haze;
@@ -307,6 +313,24 @@ vec3 terrain_albedo(vec3 n) {
 uniform int u_mode;     // 0 standard, 1 unlit
 uniform float u_metal;  // 0 dielectric ... 1 metal: tinted, stronger highlights
 #endif
+#ifdef TERRAIN
+// x^e for the ground's weak, broad highlight (e about 12 to 26) without pow()'s logarithm and
+// exponential a pixel: x^e = exp(-e t) with t = -ln x ~ u + u^2 / 2 (u = 1 - x), and exp(-a) ~
+// (1 - a / 32)^32 by five squarings. Within 0.01 of pow() over the whole range, exact at the peak.
+float highlight_power(float x, float e) {
+  float u = 1.0 - x;
+  float b = max(1.0 - e * (0.03125 * (u + 0.5 * u * u)), 0.0);
+  b *= b;
+  b *= b;
+  b *= b;
+  b *= b;
+  return b * b;
+}
+#else
+float highlight_power(float x, float e) {
+  return pow(x, e);
+}
+#endif
 float sun_visibility() {
   if (u_shadow_taps == 0) return 1.0;
   vec3 p = v_light;
@@ -323,7 +347,11 @@ float sun_visibility() {
   return mix(1.0, lit, clamp(min(edge.x, edge.y) * 12.0, 0.0, 1.0));
 }
 void main() {
+#ifdef TERRAIN
+  vec4 base = u_color;
+#else
   vec4 base = u_color * v_color;
+#endif
   vec3 n = normalize(v_normal);
   if (!gl_FrontFacing) n = -n;
 #ifdef TERRAIN
@@ -347,7 +375,7 @@ void main() {
     // The shadow map and the highlight only where the sun reaches at all.
     if (ndl > 0.0) {
       float sun = sun_visibility() * ndl;
-      float shine = pow(max(dot(n, normalize(u_sun_dir + view)), 0.0), 8.0 + 88.0 * u_gloss);
+      float shine = highlight_power(max(dot(n, normalize(u_sun_dir + view)), 0.0), 8.0 + 88.0 * u_gloss);
       vec3 shine_tint = mix(vec3(1.0), base.rgb * 1.6, metal);
       float highlight = shine * (u_gloss * 0.5 + metal * 1.2);
       color += base.rgb * u_sun_color * sun + u_sun_color * shine_tint * highlight * sun;
