@@ -115,12 +115,13 @@ dd::SceneObject* coin_counter(dd::SceneObject* ui) {
 
 dd::SceneObject* build_dig_mode(dd::SceneObject* ui, ShowelParticle* shovel) {
   dd::Ref<ShowelParticle> s(shovel);
-  dd::Button* dig = button(
-      ui, "DigBtn", "DIG (F)", {{1.0f, 1.0f}, {-110, -60}, {180, 70}},
-      [s] {
-        if (s) s->ToggleDig();
-      },
-      dd::Key::F);
+  dd::Button* dig = key_hint(button(
+                                 ui, "DigBtn", "DIG", {{1.0f, 1.0f}, {-110, -60}, {180, 70}},
+                                 [s] {
+                                   if (s) s->ToggleDig();
+                                 },
+                                 dd::Key::F),
+                             " (F)");
   place_for(dig, UiForm::Tall, {{1.0f, 1.0f}, {-12, kTallBottom}, {180, 80}});
   // The badge sits right over the button.
   dd::SceneObject* dig_on = rect(ui, ui_name(kDigOn), {{1.0f, 1.0f}, {-110, -136}, {180, 30}});
@@ -140,8 +141,9 @@ DetectorHud build_detector_hud(dd::SceneObject* ui, ItemDetect* detect) {
   h.name->object().set_active(false);
   place_for(h.name, UiForm::Compact, {{0.5f, 0.62f}, {0, 0}, {340, 40}});
   place_for(h.name, UiForm::Tall, {{0.5f, 0.55f}, {0, 0}, {440, 40}});
-  dd::Button* grab = button(ui, ui_name(kGrabButton), "GRAB (E)", {{0.5f, 0.66f}, {0, 0}, {200, 56}},
-                            [&e] { dd::Input::of(e).press_button("Interact"); });
+  dd::Button* grab = key_hint(button(ui, ui_name(kGrabButton), "GRAB", {{0.5f, 0.66f}, {0, 0}, {200, 56}},
+                                     [&e] { dd::Input::of(e).press_button("Interact"); }),
+                              " (E)");
   place_for(grab, UiForm::Compact, {{0.5f, 0.76f}, {0, 0}, {220, 64}});
   place_for(grab, UiForm::Tall, {{0.5f, 0.62f}, {0, 0}, {220, 64}});
   grab->object().set_active(false);
@@ -188,12 +190,13 @@ namespace {
 
 // The hint, bottom right, and its countdown at the top; the item registry drives them.
 void build_hint(dd::SceneObject* ui, DigItemManager* registry) {
-  dd::Button* hint = button(
-      ui, "HintBtn", "HINT (H)", {{1.0f, 1.0f}, {-140, -252}, {240, 56}},
-      [r = dd::Ref<DigItemManager>(registry)] {
-        if (r) r->ViewItems();
-      },
-      dd::Key::H);
+  dd::Button* hint = key_hint(button(
+                                  ui, "HintBtn", "HINT", {{1.0f, 1.0f}, {-140, -252}, {240, 56}},
+                                  [r = dd::Ref<DigItemManager>(registry)] {
+                                    if (r) r->ViewItems();
+                                  },
+                                  dd::Key::H),
+                              " (H)");
   place_for(hint, UiForm::Compact, {{1.0f, 1.0f}, {-140, -256}, {240, 64}});
   place_for(hint, UiForm::Tall, {{0.0f, 1.0f}, {12, kTallBottom - 72}, {240, 64}});
   // Under the top banner, between the energy and the coins; on a tall screen under the bag.
@@ -226,8 +229,9 @@ void pause_button(dd::SceneObject* ui, Settings* settings) {
 // Opens and closes the sell-and-shop panel (Tab). Made before the panel, so the open panel covers it
 // like the rest of the HUD instead of the button standing on the shop's details.
 dd::Button* shop_button(dd::SceneObject* ui) {
-  dd::Button* shop = button(ui, "ShopBtn", "SELL & SHOP (TAB)", {{1.0f, 1.0f}, {-140, -182}, {240, 56}},
-                            nullptr, dd::Key::Tab);
+  dd::Button* shop = key_hint(
+      button(ui, "ShopBtn", "SELL & SHOP", {{1.0f, 1.0f}, {-140, -182}, {240, 56}}, nullptr, dd::Key::Tab),
+      " (TAB)");
   place_for(shop, UiForm::Compact, {{1.0f, 1.0f}, {-140, -182}, {240, 64}});
   place_for(shop, UiForm::Tall, {{0.0f, 1.0f}, {12, kTallBottom}, {240, 64}});
   return shop;

@@ -6,6 +6,18 @@
 #include "platform/ui/key_shortcut.hpp"
 
 namespace scenes {
+namespace {
+
+// Half the button's height, or smaller where the caption would not fit on one line: a bold capital of
+// DejaVu Sans is about 0.62 of the font size wide on average.
+float caption_size(glm::vec2 size, const std::string& caption) {
+  size_t longest = 0, run = 0;
+  for (char c : caption) longest = std::max(longest, run = c == '\n' ? 0 : run + 1);
+  const float fit = (size.x - 20.0f) / (0.62f * static_cast<float>(std::max<size_t>(longest, 1)));
+  return std::min(size.y * 0.5f, fit);
+}
+
+}  // namespace
 
 dd::SceneObject* canvas(dd::Scene& scene, const std::string& name, int sort_order) {
   dd::SceneObject* o = scene.create(name);
@@ -57,15 +69,20 @@ dd::Button* button(dd::SceneObject* parent, const std::string& name, const std::
   if (on_click) b->on_click.add(std::move(on_click));
   if (key != dd::Key::Unknown) o->add_component<dd::KeyShortcut>()->key = key;
   if (!caption.empty()) {
-    // Half the button's height, or smaller where the caption would not fit on one line: a bold capital
-    // of DejaVu Sans is about 0.62 of the font size wide on average.
-    size_t longest = 0, run = 0;
-    for (char c : caption) longest = std::max(longest, run = c == '\n' ? 0 : run + 1);
-    const float fit = (p.size.x - 20.0f) / (0.62f * static_cast<float>(std::max<size_t>(longest, 1)));
-    dd::Label* l = label(o, "Text", caption, {{0.5f, 0.5f}, {0, 0}, p.size}, std::min(p.size.y * 0.5f, fit));
+    dd::Label* l = label(o, "Text", caption, {{0.5f, 0.5f}, {0, 0}, p.size}, caption_size(p.size, caption));
     l->color = glm::vec4(0.1f, 0.07f, 0.03f, 1.0f);
     l->bold = true;
   }
+  return b;
+}
+
+dd::Button* key_hint(dd::Button* b, const std::string& hint) {
+  auto* l = b->object().get_component_in_children<dd::Label>(true);
+  auto* r = b->get_component<dd::UiRect>();
+  if (!l || !r) return b;
+  l->key_hint = hint;
+  // Sized for the longer caption, so it is the same size with and without the key.
+  l->font_size = std::min(l->font_size, caption_size(r->size, l->text + hint));
   return b;
 }
 

@@ -43,6 +43,8 @@ dd::Label* label(dd::SceneObject* parent, const std::string& name, const std::st
 dd::Button* button(dd::SceneObject* parent, const std::string& name, const std::string& caption,
                    const Place& p, std::function<void()> on_click, dd::Key key = dd::Key::Unknown,
                    glm::vec4 colour = kButtonColour);
+// Shows `hint` (" (TAB)") after the button's caption where the player has a keyboard.
+dd::Button* key_hint(dd::Button* b, const std::string& hint);
 dd::Slider* slider(dd::SceneObject* parent, const std::string& name, const Place& p, float min = 0.0f,
                    float max = 1.0f, float value = 1.0f);
 // Where `o` goes on a tall screen or a wide one laid out for fingers (see UiPlacement); returns `o`.

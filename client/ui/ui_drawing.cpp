@@ -95,10 +95,10 @@ void UiDrawing::node(const UiNode& n, const PointerHit& hover, const PointerHit&
   }
   if (auto* label = o.get_component<Label>(); label && label->is_active_and_enabled()) {
     if (label->outline)
-      painter_.outlined_text(label->text, n.rect, label->font_size * n.scale, label->alignment, label->color,
-                             label->wrap);
+      painter_.outlined_text(label->shown(), n.rect, label->font_size * n.scale, label->alignment,
+                             label->color, label->wrap);
     else
-      painter_.text(label->text, n.rect, label->font_size * n.scale, label->alignment, label->color,
+      painter_.text(label->shown(), n.rect, label->font_size * n.scale, label->alignment, label->color,
                     label->bold, label->wrap);
   }
   if (auto* fx = o.get_component<ParticleEffect>(); fx && fx->is_active_and_enabled()) particles(*fx, n);

@@ -17,7 +17,7 @@ bool Button::click() {
 
 void Button::describe(UiInfo& out) const {
   out.kind = "Button";
-  if (auto* label = object().get_component_in_children<Label>(true)) out.text = label->text;
+  if (auto* label = object().get_component_in_children<Label>(true)) out.text = label->shown();
   out.interactable = interactable;
 }
 

@@ -22,6 +22,12 @@ class Label final : public UiElement {
   // Bold with a dark outline, readable over a background that changes under it (a bar's fill, the 3D
   // view).
   bool outline = false;
+  // Shown after the text where the player has a keyboard, e.g. " (TAB)" on a button's caption; a touch
+  // screen leaves it out, since there is no key to press.
+  std::string key_hint;
+
+  // The text as drawn on this engine's screen.
+  std::string shown() const;
 
   int describe_priority() const override { return 10; }
   void describe(UiInfo& out) const override;

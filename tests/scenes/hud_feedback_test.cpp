@@ -189,9 +189,9 @@ std::vector<std::string> spilt_texts(Engine& e, SceneObject* parent, const clien
     auto* l = n.object->get_component<Label>();
     if (!l || l->text.empty() || !l->is_active_and_enabled() || !under(n.object, parent)) continue;
     const float size = l->font_size * n.scale;
-    const auto fit = painter.measure(l->text, n.rect.w, size, l->bold || l->outline, l->wrap);
+    const auto fit = painter.measure(l->shown(), n.rect.w, size, l->bold || l->outline, l->wrap);
     if (fit.widest_px > n.rect.w + 1.0f || static_cast<float>(fit.lines) * size > n.rect.h + 0.15f * size)
-      out.push_back(n.object->name + " \"" + l->text + "\" " + std::to_string(fit.lines) + " lines in " +
+      out.push_back(n.object->name + " \"" + l->shown() + "\" " + std::to_string(fit.lines) + " lines in " +
                     std::to_string(int(n.rect.w)) + "x" + std::to_string(int(n.rect.h)));
   }
   return out;
@@ -244,6 +244,10 @@ void check_layout(HudGame& g, Size s, bool with_settings = false) {
     EXPECT_EQ(spilt_texts(*g.t, parent, fonts.painter), std::vector<std::string>{}) << what << " at " << at;
   };
   EXPECT_GE(banners(), 2) << "the top and bottom banners are part of what must not be covered";
+  // A key to press means nothing on a touch screen.
+  auto* shop_text = find_ui(*g.t, "Canvas/ShopBtn/Text");
+  ASSERT_TRUE(shop_text);
+  EXPECT_EQ(shop_text->get_component<Label>()->shown(), s.touch ? "SELL & SHOP" : "SELL & SHOP (TAB)") << at;
   check(canvas, "arrival");
   // What shows while the player digs, with the dig-mode badge: over a find its name and the grab
   // button; after a grab the toast; the hint that the ground is out of reach; and the bag-full and
