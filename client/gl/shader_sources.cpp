@@ -248,18 +248,16 @@ vec3 blend_layers(float first, float second, float share, vec3 n) {
   bool drop_x = blend.x <= blend.y && blend.x <= blend.z;
   bool drop_z = !drop_x && blend.z <= blend.y;
   vec3 w = blend - min(blend.x, min(blend.y, blend.z));
-  // The x or the y projection, and the z or the y one; the second's share of the two.
+  // The x or the y projection (a: xz or zy), and the z or the y one (b: xz or xy); the second's share.
   float w1 = drop_x ? w.y : w.x, w2 = drop_z ? w.y : w.z;
   float across = w2 / max(w1 + w2, 1e-4);
   across = across < 0.02 ? 0.0 : across > 0.98 ? 1.0 : across;
-  vec2 uv_a = drop_x ? p.xz : p.zy, uv_b = drop_z ? p.xz : p.xy;
-  vec4 d_a = drop_x ? vec4(dx.xz, dy.xz) : vec4(dx.zy, dy.zy);
-  vec4 d_b = drop_z ? vec4(dx.xz, dy.xz) : vec4(dx.xy, dy.xy);
-  // The stronger projection and the stronger layer first, with their shares.
+  // The stronger projection and the stronger layer first, with their shares. Only what the main
+  // lookup needs is picked before the blend bands' branch: most pixels take no other.
   bool swap_axes = across > 0.5, swap_layers = share > 0.5;
-  vec2 uv_main = swap_axes ? uv_b : uv_a, uv_other = swap_axes ? uv_a : uv_b;
-  vec4 d_main = swap_axes ? d_b : d_a, d_other = swap_axes ? d_a : d_b;
-  float main_layer = swap_layers ? second : first, other_layer = swap_layers ? first : second;
+  bool main_xz = swap_axes ? drop_z : drop_x;
+  vec2 uv_main = main_xz ? p.xz : swap_axes ? p.xy : p.zy;
+  float main_layer = swap_layers ? second : first;
   float axis_share = swap_axes ? across : 1.0 - across, layer_share = swap_layers ? share : 1.0 - share;
 #ifdef QUAD_LOD
   // The main lookup takes its level of detail from the coordinates' own differences across the pixels
@@ -268,9 +266,17 @@ vec3 blend_layers(float first, float second, float share, vec3 n) {
   // lookup is taken again with the position's gradients.
   vec3 c = texture(u_ground_tex, vec3(uv_main, main_layer)).rgb * (axis_share * layer_share);
 #else
+  vec4 d_main = main_xz ? vec4(dx.xz, dy.xz) : swap_axes ? vec4(dx.xy, dy.xy) : vec4(dx.zy, dy.zy);
   vec3 c = lookup(main_layer, uv_main, d_main) * (axis_share * layer_share);
 #endif
   if (axis_share * layer_share < 1.0) {
+#ifdef QUAD_LOD
+    vec4 d_main = main_xz ? vec4(dx.xz, dy.xz) : swap_axes ? vec4(dx.xy, dy.xy) : vec4(dx.zy, dy.zy);
+#endif
+    bool other_xz = swap_axes ? drop_x : drop_z;
+    vec2 uv_other = other_xz ? p.xz : swap_axes ? p.zy : p.xy;
+    vec4 d_other = other_xz ? vec4(dx.xz, dy.xz) : swap_axes ? vec4(dx.zy, dy.zy) : vec4(dx.xy, dy.xy);
+    float other_layer = swap_layers ? first : second;
     if (axis_share < 1.0) {
 #ifdef QUAD_LOD
       c = lookup(main_layer, uv_main, d_main) * (axis_share * layer_share);
@@ -364,8 +370,7 @@ void main() {
 #endif
   vec3 color = base.rgb;
   vec3 to_eye = u_eye - v_world;
-  float dist = length(to_eye);
-  vec3 view = to_eye / max(dist, 1e-4);
+  vec3 view = to_eye * inversesqrt(max(dot(to_eye, to_eye), 1e-8));
   if (lit) {
     float ndl = max(dot(n, u_sun_dir), 0.0);
     float up = n.y * 0.5 + 0.5;
@@ -376,9 +381,14 @@ void main() {
     if (ndl > 0.0) {
       float sun = sun_visibility() * ndl;
       float shine = highlight_power(max(dot(n, normalize(u_sun_dir + view)), 0.0), 8.0 + 88.0 * u_gloss);
+#ifdef TERRAIN
+      // No metal: the highlight is the sun's colour, added to the lit albedo before the one multiply.
+      color += u_sun_color * (sun * (base.rgb + shine * (u_gloss * 0.5)));
+#else
       vec3 shine_tint = mix(vec3(1.0), base.rgb * 1.6, metal);
       float highlight = shine * (u_gloss * 0.5 + metal * 1.2);
       color += base.rgb * u_sun_color * sun + u_sun_color * shine_tint * highlight * sun;
+#endif
     }
 #ifndef TERRAIN
     // Metals also mirror a little of the sky above them.
