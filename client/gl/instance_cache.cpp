@@ -1,6 +1,8 @@
 #include "client/gl/instance_cache.hpp"
 
 #include <algorithm>
+#include <limits>
+#include <numeric>
 
 #include "client/gl/frustum.hpp"
 #include "platform/gfx/renderer.hpp"
@@ -10,6 +12,25 @@ namespace dd::client {
 InstanceCache::~InstanceCache() {
   for (auto& [k, g] : entries_) release(g);
 }
+
+namespace {
+
+// Placements of a run left out of the view that a merged draw may take along rather than end the run:
+// their vertices are worked and clipped away, which costs a software driver less than another draw.
+constexpr uint32_t kMergedGapIndices = 1024;
+// The ground cells, in metres, whose curve orders the merged placements.
+constexpr float kMergedCell = 2.0f;
+
+// Spreads the low 16 bits of v to the even bits.
+uint32_t spread_bits(uint32_t v) {
+  v &= 0xFFFF;
+  v = (v | (v << 8)) & 0x00FF00FF;
+  v = (v | (v << 4)) & 0x0F0F0F0F;
+  v = (v | (v << 2)) & 0x33333333;
+  return (v | (v << 1)) & 0x55555555;
+}
+
+}  // namespace
 
 void InstanceCache::release(GpuInstances& g) {
   if (g.vao) glDeleteVertexArrays(1, &g.vao);
@@ -79,10 +100,104 @@ const GpuInstances* InstanceCache::get(const InstancedMeshRenderer& r, const Gpu
   g.bounds_min = lo;
   g.bounds_max = hi;
   g.count = static_cast<GLsizei>(placed.size());
+  g.merged.reset();
+  g.merged_order.clear();
+  g.view_runs.clear();
+  if (merge_ && r.mesh) build_merged(*r.mesh, placed, g);
   g.mesh = &mesh;
   g.mesh_version = mesh.version;
   g.instances_version = r.instances_version();
   return &g;
+}
+
+void InstanceCache::build_merged(const Mesh& mesh, const std::vector<glm::mat4>& placed, GpuInstances& g) {
+  const size_t n = mesh.vertex_count();
+  // Packed meshes are the terrain's, never placed; the indices must stay within 32 bits.
+  if (mesh.is_packed() || n == 0 || placed.size() != g.spheres.size() ||
+      n * placed.size() > std::numeric_limits<uint32_t>::max())
+    return;
+  // Placements in the order of a curve through the ground's cells, so that the placements a view
+  // chooses lie in few runs of slots.
+  glm::vec2 lo(1e30f);
+  for (const glm::vec4& s : g.spheres) lo = glm::min(lo, glm::vec2(s.x, s.z));
+  std::vector<uint32_t> key(placed.size());
+  for (size_t i = 0; i < placed.size(); ++i) {
+    const glm::vec2 cell = (glm::vec2(g.spheres[i].x, g.spheres[i].z) - lo) / kMergedCell;
+    key[i] = spread_bits(static_cast<uint32_t>(cell.x)) | (spread_bits(static_cast<uint32_t>(cell.y)) << 1);
+  }
+  g.merged_order.resize(placed.size());
+  std::iota(g.merged_order.begin(), g.merged_order.end(), 0u);
+  std::stable_sort(g.merged_order.begin(), g.merged_order.end(),
+                   [&](uint32_t a, uint32_t b) { return key[a] < key[b]; });
+
+  // Each placement's vertices as the instanced vertex stage places them: positions by the matrix,
+  // normals by its cofactor matrix (the fragment stage normalises them), tangents by its linear part.
+  const bool normals = mesh.normals().size() == n, colors = mesh.colors().size() == n,
+             tangents = mesh.tangents().size() == n;
+  std::vector<glm::vec3> pos, nor;
+  std::vector<glm::vec4> col, tan;
+  pos.reserve(n * placed.size());
+  for (uint32_t id : g.merged_order) {
+    const glm::mat4& m = placed[id];
+    const glm::mat3 lin(m);
+    const glm::mat3 cof(glm::cross(lin[1], lin[2]), glm::cross(lin[2], lin[0]), glm::cross(lin[0], lin[1]));
+    for (size_t v = 0; v < n; ++v) {
+      pos.push_back(glm::vec3(m * glm::vec4(mesh.vertices()[v], 1.0f)));
+      if (normals) nor.push_back(cof * mesh.normals()[v]);
+      if (colors) col.push_back(mesh.colors()[v]);
+      if (tangents) tan.emplace_back(lin * glm::vec3(mesh.tangents()[v]), mesh.tangents()[v].w);
+    }
+  }
+  auto out = std::make_shared<Mesh>();
+  out->name = mesh.name + " (placed)";
+  out->set_vertices(std::move(pos));
+  if (normals) out->set_normals(std::move(nor));
+  if (colors) out->colors() = std::move(col);
+  if (tangents) out->set_tangents(std::move(tan));
+  for (int c = 0; c < Mesh::kChannels; ++c) {
+    const std::vector<glm::vec4>& uv = mesh.uvs(c);
+    if (mesh.uv_dimension(c) == 0 || uv.size() != n) continue;
+    std::vector<glm::vec4> all;
+    all.reserve(n * placed.size());
+    for (size_t k = 0; k < placed.size(); ++k) all.insert(all.end(), uv.begin(), uv.end());
+    out->adopt_uvs(c, std::move(all), mesh.uv_dimension(c));
+  }
+  out->set_submesh_count(mesh.submesh_count());
+  for (int s = 0; s < mesh.submesh_count(); ++s) {
+    const std::vector<uint32_t>& tris = mesh.triangles(s);
+    std::vector<uint32_t> all;
+    all.reserve(tris.size() * placed.size());
+    for (size_t k = 0; k < placed.size(); ++k)
+      for (uint32_t t : tris) all.push_back(t + static_cast<uint32_t>(k * n));
+    out->set_triangles(std::move(all), s);
+  }
+  g.merged = std::move(out);
+}
+
+void InstanceCache::choose_runs(GpuInstances& g, const std::vector<uint8_t>& state) {
+  g.view_runs.clear();
+  const size_t slots = g.merged_order.size();
+  const size_t per = slots > 0 ? g.merged->triangle_count() * 3 / slots : 0;
+  const uint32_t max_gap =
+      static_cast<uint32_t>(std::max<size_t>(1, kMergedGapIndices / std::max<size_t>(per, 1)));
+  bool open = false;
+  uint32_t first = 0, end = 0;  // the open run; `end` is one past its last chosen slot
+  for (uint32_t k = 0; k < slots; ++k) {
+    const uint8_t s = state[g.merged_order[k]];
+    if (s == kChosen) {
+      if (open && k - end <= max_gap) {
+        end = k + 1;
+        continue;
+      }
+      if (open) g.view_runs.emplace_back(first, end - first);
+      first = k, end = k + 1, open = true;
+    } else if (s == kTooSmall && open) {
+      // Drawn, it would show where the instanced draw shows nothing.
+      g.view_runs.emplace_back(first, end - first);
+      open = false;
+    }
+  }
+  if (open) g.view_runs.emplace_back(first, end - first);
 }
 
 GLsizei InstanceCache::select(const InstancedMeshRenderer& r, const glm::mat4& model, const Frustum& frustum,
@@ -94,13 +209,22 @@ GLsizei InstanceCache::select(const InstancedMeshRenderer& r, const glm::mat4& m
   const std::vector<glm::mat4>& placed = r.instances();
   if (placed.size() != g.spheres.size()) return 0;
   chosen_ids_.clear();
+  state_.assign(placed.size(), kOutside);
   for (size_t i = 0; i < placed.size(); ++i) {
     const glm::vec3 centre = glm::vec3(model * glm::vec4(glm::vec3(g.spheres[i]), 1.0f));
     const float radius = g.spheres[i].w;
-    const float dist = glm::length(centre - eye);
-    if (dist > radius && 2.0f * radius / dist * pixels_per_radian < min_pixels) continue;
     if (!frustum.intersects_sphere(centre, radius)) continue;
+    const float dist = glm::length(centre - eye);
+    if (dist > radius && 2.0f * radius / dist * pixels_per_radian < min_pixels) {
+      state_[i] = kTooSmall;
+      continue;
+    }
+    state_[i] = kChosen;
     chosen_ids_.push_back(static_cast<uint32_t>(i));
+  }
+  if (set == InstanceSet::View && g.merged) {
+    choose_runs(g, state_);
+    return static_cast<GLsizei>(chosen_ids_.size());
   }
   GpuInstances::Chosen& c = set == InstanceSet::View ? g.view : g.shadow;
   if (c.vao && chosen_ids_ == c.ids) return c.count;

@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <glm/glm.hpp>
+#include <memory>
 #include <unordered_map>
 #include <vector>
 
@@ -38,6 +39,12 @@ struct GpuInstances {
     std::vector<uint32_t> ids;  // which placements it holds
   };
   Chosen view, shadow;
+  // Every placement's copy of the mesh, placed, in one mesh of their own (see
+  // InstanceCache::merge_placements), neighbours next to each other: slot k holds placement
+  // merged_order[k]. The view then draws runs of slots from it: first slot and count.
+  std::shared_ptr<Mesh> merged;
+  std::vector<uint32_t> merged_order;
+  std::vector<glm::uvec2> view_runs;
   std::vector<glm::vec4> spheres;                // each placement's bounding sphere: centre and radius
   glm::vec3 bounds_min{0.0f}, bounds_max{0.0f};  // of the mesh at every placement
   const GpuMesh* mesh = nullptr;
@@ -63,14 +70,32 @@ class InstanceCache {
                  const glm::vec3& eye, float pixels_per_radian, float min_pixels, InstanceSet set);
   // Frees the entries not asked for since `frame`.
   void sweep(uint64_t frame);
+  // Whether the view draws placements from merged copies (GpuInstances::merged) instead of
+  // instances. A software driver (SwiftShader, the browsers' WebGL without a GPU) sets up each
+  // instance as a draw of its own, which for a tuft of grass costs far more than its few vertices;
+  // a hardware one draws instances for nearly nothing. Takes effect as entries are built.
+  void merge_placements(bool on) { merge_ = on; }
+  bool merges_placements() const { return merge_; }
 
  private:
   static void release(GpuInstances& g);
+  static void build_merged(const Mesh& mesh, const std::vector<glm::mat4>& placed, GpuInstances& g);
+  // The view's runs of merged slots: the chosen placements, with those between them that lie
+  // outside the view (they cost only their vertices) where that spares a draw.
+  void choose_runs(GpuInstances& g, const std::vector<uint8_t>& state);
   // Keyed by renderer; a renderer's placements version is unique across renderers, so an entry left
   // by a destroyed renderer is never taken for a new one at the same address.
   std::unordered_map<const InstancedMeshRenderer*, GpuInstances> entries_;
   std::vector<glm::mat4> chosen_;
   std::vector<uint32_t> chosen_ids_;
+  // Each placement's part in the view: chosen, outside it, or in it but too small to draw.
+  enum : uint8_t { kChosen, kOutside, kTooSmall };
+  std::vector<uint8_t> state_;
+#ifdef __EMSCRIPTEN__
+  bool merge_ = true;
+#else
+  bool merge_ = false;
+#endif
 };
 
 }  // namespace dd::client

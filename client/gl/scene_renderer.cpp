@@ -426,6 +426,19 @@ void SceneRenderer::draw_lit(const Item& it) {
 void SceneRenderer::draw_elements(const Item& it, ShaderProgram& program) {
   const GpuMesh::Range& r = it.mesh->submeshes[it.submesh];
   const void* first = reinterpret_cast<const void*>(r.offset * sizeof(uint32_t));
+  if (it.runs) {
+    program.set("u_instanced", 0);
+    glBindVertexArray(it.mesh->vao);
+    const GLsizei per =
+        r.count / static_cast<GLsizei>(std::max<size_t>(1, it.instances->merged_order.size()));
+    for (const glm::uvec2& run : *it.runs) {
+      const size_t at = static_cast<size_t>(r.offset) + static_cast<size_t>(per) * run.x;
+      glDrawElements(GL_TRIANGLES, per * static_cast<GLsizei>(run.y), GL_UNSIGNED_INT,
+                     reinterpret_cast<const void*>(at * sizeof(uint32_t)));
+      count(per * static_cast<GLsizei>(run.y));
+    }
+    return;
+  }
   program.set("u_instanced", it.instances ? 1 : 0);
   if (it.instances) {
     const GLsizei n = it.chosen ? it.chosen->count : it.instances->count;
@@ -486,6 +499,12 @@ void SceneRenderer::draw_lists(Lists& lists, const ViewSetup& v, bool cull) {
         instances_.select(static_cast<const InstancedMeshRenderer&>(*it.renderer), it.model, frustum, v.eye,
                           pixels_per_radian, min_pixels, InstanceSet::View);
         it.chosen = &it.instances->view;
+        if (it.instances->merged)
+          if (const GpuMesh* merged = meshes_.get(it.instances->merged);
+              merged && it.submesh < static_cast<int>(merged->submeshes.size())) {
+            it.mesh = merged;
+            it.runs = &it.instances->view_runs;
+          }
       }
     }
   // Near to far: what is drawn first hides what lies behind it from the costly shading (the depth

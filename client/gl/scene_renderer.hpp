@@ -59,6 +59,9 @@ class SceneRenderer {
   uint64_t draws() const { return draws_; }
   uint64_t triangles() const { return triangles_; }
   const MeshCache& meshes() const { return meshes_; }
+  // Instanced renderers' placements drawn from merged copies of their meshes (see InstanceCache); set
+  // before their first draw.
+  void merge_placements(bool on) { instances_.merge_placements(on); }
 
  private:
   struct ViewSetup {
@@ -80,6 +83,8 @@ class SceneRenderer {
     bool casts_shadow;  // false for what the eye holds (the first-person shovel) and what is set to cast none
     const GpuInstances* instances = nullptr;       // an instanced renderer's placements
     const GpuInstances::Chosen* chosen = nullptr;  // of those, the ones a pass chose (else all)
+    // Or the runs of slots of their merged copy (then `mesh`) that the view draws.
+    const std::vector<glm::uvec2>* runs = nullptr;
 
     // The local bounds of what the item draws: its mesh's, or those of every placement.
     const glm::vec3& bounds_min() const { return instances ? instances->bounds_min : mesh->bounds_min; }

@@ -160,6 +160,53 @@ TEST_F(SceneRendererTest, TheShadowMapDrawsOnlyCastersAndThePlacementsInItsBox) 
   EXPECT_EQ(renderer->triangles(), 3u * 12u + 2u * 12u);
 }
 
+// Drawn from one merged copy of their mesh, placements look as their instances do: turned and
+// stretched normals, placements out of sight and ones too small to draw mixed in among the rest.
+TEST_F(SceneRendererTest, MergedPlacementsLookAsTheirInstancesDo) {
+  auto* props = scene->create("Props")->add_component<InstancedMeshRenderer>();
+  props->mesh = make_cube();
+  props->set_shared_material(solid({0.9f, 0.5f, 0.2f, 1}));
+  std::vector<glm::mat4> placed;
+  for (int i = 0; i < 120; ++i) {
+    const float x = -6.0f + 1.5f * static_cast<float>(i % 9), z = 1.5f * static_cast<float>(i / 9);
+    glm::mat4 m = glm::rotate(glm::translate(glm::mat4(1.0f), {x, 0.5f, z}), 0.7f * static_cast<float>(i),
+                              glm::vec3(0, 1, 0));
+    // Every fifth a speck at the back, every seventh behind the eye; the rest stretched boxes.
+    if (i % 5 == 0)
+      m = glm::scale(glm::translate(glm::mat4(1.0f), {x, 0.5f, 40.0f}), glm::vec3(0.02f));
+    else if (i % 7 == 0)
+      m = glm::translate(m, {0, 0, -40.0f});
+    else
+      m = glm::scale(m, {0.5f, 0.9f + 0.05f * static_cast<float>(i % 4), 0.6f});
+    placed.push_back(m);
+  }
+  props->set_instances(placed);
+  renderer->merge_placements(false);
+  Pixels instanced = frame();
+  const uint64_t instanced_triangles = renderer->triangles();
+  SceneRenderer merged_renderer;
+  ASSERT_TRUE(merged_renderer.ok()) << merged_renderer.error();
+  merged_renderer.merge_placements(true);
+  t->run_frame();
+  merged_renderer.draw(*t, kW, kH);
+  Pixels merged = read_back(kW, kH);
+  int worst = 0, covered = 0;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x) {
+      const glm::ivec3 a = instanced.at(x, y), b = merged.at(x, y);
+      worst = std::max({worst, std::abs(a.x - b.x), std::abs(a.y - b.y), std::abs(a.z - b.z)});
+      covered += a.z < 200;
+    }
+  EXPECT_LE(worst, 2);
+  EXPECT_GT(covered, kW * kH / 20) << "the boxes fill part of the view";
+  // The chosen placements in a few runs; the specks never, and what lies behind the eye only where
+  // it sits between chosen ones.
+  EXPECT_GE(merged_renderer.draws(), 1u);
+  EXPECT_LE(merged_renderer.draws(), 8u);
+  EXPECT_LE(merged_renderer.triangles(), 12u * (120u - 24u));
+  EXPECT_GE(merged_renderer.triangles(), instanced_triangles);
+}
+
 TEST_F(SceneRendererTest, UploadsAMeshAgainOnlyWhenItChanged) {
   SceneObject* o = box("Target", {0, 1, 0}, glm::vec3(1.0f), solid({1, 0, 0, 1}));
   frame();

@@ -85,13 +85,15 @@ function instrument(replace) {
     else if (framebuffer && k !== 'ui') k = 'preview';
     return k;
   }
-  function wrap(name, vertices) {
+  // An instanced draw counts its instances too: a software driver may set up each one as a draw.
+  function wrap(name, vertices, instances) {
     const call = gl[name];
     gl[name] = function (...a) {
       const k = current();
-      const d = window.ddDraws[k] || (window.ddDraws[k] = { draws: 0, vertices: 0 });
+      const d = window.ddDraws[k] || (window.ddDraws[k] = { draws: 0, vertices: 0, instances: 0 });
       d.draws++;
       d.vertices += vertices(a);
+      d.instances += instances(a);
       const skip = window.ddSkip;
       if (skip.has(k) || skip.has(k.replace(/\d$/, '')) || skip.has('all')) return undefined;
       return call.apply(this, a);
@@ -111,10 +113,10 @@ function instrument(replace) {
     if (skipsQueries()) return pname === this.QUERY_RESULT_AVAILABLE ? true : 1;
     return getQueryParameter.call(this, q, pname);
   };
-  wrap('drawArrays', (a) => a[2]);
-  wrap('drawElements', (a) => a[1]);
-  wrap('drawArraysInstanced', (a) => a[2] * a[3]);
-  wrap('drawElementsInstanced', (a) => a[1] * a[4]);
+  wrap('drawArrays', (a) => a[2], () => 1);
+  wrap('drawElements', (a) => a[1], () => 1);
+  wrap('drawArraysInstanced', (a) => a[2] * a[3], (a) => a[3]);
+  wrap('drawElementsInstanced', (a) => a[1] * a[4], (a) => a[4]);
 }
 
 // The CPU time so far of the browser's processes of one type (gpu-process, renderer), in ms: on a
@@ -188,7 +190,8 @@ async function main() {
         if (v === '') {
           const c = await page.evaluate(() => window.ddDraws);
           counts = Object.fromEntries(Object.entries(c).map(([k, d]) =>
-            [k, { draws: Math.round(d.draws / f.frames), vertices: Math.round(d.vertices / f.frames) }]));
+            [k, { draws: Math.round(d.draws / f.frames), instances: Math.round(d.instances / f.frames),
+              vertices: Math.round(d.vertices / f.frames) }]));
         }
         results[v].median.push(f.median);
       }
