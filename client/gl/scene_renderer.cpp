@@ -325,6 +325,7 @@ void SceneRenderer::set_lighting(ShaderProgram& p, const ViewSetup& v) {
   p.set("u_sky_zenith", kSkyZenith);
   p.set("u_sky_horizon", kSkyHorizon);
   p.set("u_ground", kGroundAmbient);
+  p.set("u_sky_light", glm::mix(kSkyHorizon, kSkyZenith, 0.5f) * 0.75f);
   p.set("u_fog_density", v.fog_density);
   p.set("u_tex_scale", kGroundTexelsPerMetre);
   const bool shadows = v.shadows && shadow_.valid;

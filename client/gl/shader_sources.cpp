@@ -188,6 +188,7 @@ uniform vec4 u_color;
 uniform float u_gloss;
 uniform vec3 u_eye;
 uniform vec3 u_ground;
+uniform vec3 u_sky_light;  // the sky's light on a surface facing straight up
 uniform sampler2DShadow u_shadow_map;
 uniform int u_shadow_taps;  // 0 no shadows, else the taps of the built kernel
 uniform float u_shadow_texel;
@@ -359,7 +360,10 @@ void main() {
   vec4 base = u_color * v_color;
 #endif
   vec3 n = normalize(v_normal);
+  // A two-sided surface's back face is lit as its front; the terrain's back faces are culled.
+#ifndef TERRAIN
   if (!gl_FrontFacing) n = -n;
+#endif
 #ifdef TERRAIN
   base.rgb *= terrain_albedo(n);
   const float metal = 0.0;
@@ -375,7 +379,8 @@ void main() {
     float ndl = max(dot(n, u_sun_dir), 0.0);
     float up = n.y * 0.5 + 0.5;
     // Occlusion shades the light from the sky; the sun's share is left to the sun's own angle.
-    vec3 ambient = mix(u_ground, mix(u_sky_horizon, u_sky_zenith, 0.5) * 0.75, up) * clamp(v_ao, 0.0, 1.0);
+    // The occlusion comes interpolated from values in 0..1.
+    vec3 ambient = mix(u_ground, u_sky_light, up) * v_ao;
     color = base.rgb * ambient * (1.0 - 0.5 * metal);
     // The shadow map and the highlight only where the sun reaches at all.
     if (ndl > 0.0) {
