@@ -42,6 +42,14 @@ constexpr float kGroundTexelsPerMetre = 1.0f / 1.6f;  // texture repeats per met
 constexpr int kGroundTextureSize = 256;
 constexpr int kCloudLatticeSize = 512;   // the sky shader wraps its lattice at this many cells
 constexpr GLenum kCloudLatticeUnit = 2;  // the lit programs read units 0 and 1
+constexpr GLenum kCloudFieldUnit = 3;
+// The cloud field: texels across, and the cloud layer's coordinates it spans. The sky shows the layer
+// within 0.7 / 0.12 of the wind's drift (at the horizon); the rest is drift it can take before the
+// field is made again, a few minutes' worth.
+constexpr int kCloudFieldSize = 1024;
+constexpr float kCloudFieldExtent = 16.0f;
+constexpr float kCloudReach = 0.7f / 0.12f + 0.01f;
+constexpr glm::vec2 kCloudDrift{0.010f, 0.004f};  // the layer's coordinates a second (the sky shader's)
 // Terrain chunks farther than this from the eye are drawn merged into 0.5 m cubes, and past the far
 // distance into 1 m cubes; within 1.2 voxels of their cube's faces (the last voxel and the seam cell
 // beyond) they stay exact, so neighbours meet. Only the drawing changes: collisions keep every voxel.
@@ -151,7 +159,9 @@ void SceneRenderer::bind_samplers() {
     p->set("u_shadow_map", 1);
   }
   use(sky_);
-  sky_.set("u_cloud_lattice", static_cast<int>(kCloudLatticeUnit));
+  sky_.set("u_cloud_field", static_cast<int>(kCloudFieldUnit));
+  use(cloud_bake_);
+  cloud_bake_.set("u_cloud_lattice", static_cast<int>(kCloudLatticeUnit));
   glUseProgram(0);
   bound_ = nullptr;
 }
@@ -203,6 +213,8 @@ SceneRenderer::~SceneRenderer() {
     if (o.query) glDeleteQueries(1, &o.query);
   if (ground_tex_) glDeleteTextures(1, &ground_tex_);
   if (cloud_lattice_) glDeleteTextures(1, &cloud_lattice_);
+  if (cloud_field_) glDeleteTextures(1, &cloud_field_);
+  if (cloud_field_fbo_) glDeleteFramebuffers(1, &cloud_field_fbo_);
   if (shadow_.fbo) glDeleteFramebuffers(1, &shadow_.fbo);
   if (shadow_.depth) glDeleteTextures(1, &shadow_.depth);
 }
@@ -230,6 +242,7 @@ bool SceneRenderer::build_lit_programs(bool soft) {
 bool SceneRenderer::build_programs(bool soft) {
   return build_lit_programs(soft) &&
          sky_.build({glsl::kSkyVertex}, {glsl::kSkyCommon, glsl::kSkyFragment}, &error_) &&
+         cloud_bake_.build({glsl::kCloudFieldVertex}, {glsl::kCloudFieldFragment}, &error_) &&
          depth_.build({glsl::kDepthVertex}, {glsl::kDepthFragment}, &error_) &&
          outline_.build({glsl::kOutlineVertex}, {glsl::kOutlineFragment}, &error_) &&
          particle_.build({glsl::kParticleVertex}, {glsl::kParticleFragment}, &error_) &&
@@ -652,7 +665,66 @@ void SceneRenderer::query_occlusion(const std::vector<Item>& items, const ViewSe
   use(lit_);
 }
 
+void SceneRenderer::update_cloud_field(const ViewSetup& v, int octaves) {
+  const glm::vec2 drift = v.time * kCloudDrift;
+  const float texel = kCloudFieldExtent / static_cast<float>(kCloudFieldSize);
+  const glm::vec2 lo = drift - glm::vec2(kCloudReach + texel), hi = drift + glm::vec2(kCloudReach + texel);
+  if (cloud_octaves_ == octaves && glm::all(glm::greaterThanEqual(lo, cloud_origin_)) &&
+      glm::all(glm::lessThanEqual(hi, cloud_origin_ + glm::vec2(kCloudFieldExtent))))
+    return;
+  GLint prev_fbo = 0, viewport[4] = {0, 0, 0, 0};
+  glGetIntegerv(GL_FRAMEBUFFER_BINDING, &prev_fbo);
+  glGetIntegerv(GL_VIEWPORT, viewport);
+  if (!cloud_field_) {
+    // Half floats where they can be drawn into: their filtering keeps the cover's fine steps, which
+    // filtering bytes rounds to 255ths. Else two bytes a texel.
+    glGenFramebuffers(1, &cloud_field_fbo_);
+    glBindFramebuffer(GL_FRAMEBUFFER, cloud_field_fbo_);
+    for (bool half : {true, false}) {
+      if (cloud_field_) glDeleteTextures(1, &cloud_field_);
+      glGenTextures(1, &cloud_field_);
+      glBindTexture(GL_TEXTURE_2D, cloud_field_);
+      glTexImage2D(GL_TEXTURE_2D, 0, half ? GL_R16F : GL_RGBA8, kCloudFieldSize, kCloudFieldSize, 0,
+                   half ? GL_RED : GL_RGBA, half ? GL_HALF_FLOAT : GL_UNSIGNED_BYTE, nullptr);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MIN_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_MAG_FILTER, GL_LINEAR);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_S, GL_CLAMP_TO_EDGE);
+      glTexParameteri(GL_TEXTURE_2D, GL_TEXTURE_WRAP_T, GL_CLAMP_TO_EDGE);
+      glFramebufferTexture2D(GL_FRAMEBUFFER, GL_COLOR_ATTACHMENT0, GL_TEXTURE_2D, cloud_field_, 0);
+      cloud_bytes_ = !half;
+      if (glCheckFramebufferStatus(GL_FRAMEBUFFER) == GL_FRAMEBUFFER_COMPLETE) break;
+    }
+  }
+  cloud_octaves_ = octaves;
+  // The drift so far in the middle of the field.
+  cloud_origin_ = drift - glm::vec2(kCloudFieldExtent * 0.5f);
+  glBindFramebuffer(GL_FRAMEBUFFER, cloud_field_fbo_);
+  glViewport(0, 0, kCloudFieldSize, kCloudFieldSize);
+  glDisable(GL_DEPTH_TEST);
+  glDisable(GL_CULL_FACE);
+  glDisable(GL_BLEND);
+  use(cloud_bake_);
+  cloud_bake_.set("u_cloud_octaves", octaves);
+  cloud_bake_.set("u_cloud_bytes", cloud_bytes_ ? 1 : 0);
+  cloud_bake_.set("u_cloud_origin", cloud_origin_);
+  cloud_bake_.set("u_cloud_extent", kCloudFieldExtent);
+  cloud_bake_.set("u_cloud_texels", static_cast<float>(kCloudFieldSize));
+  glActiveTexture(GL_TEXTURE0 + kCloudLatticeUnit);
+  glBindTexture(GL_TEXTURE_2D, cloud_lattice_);
+  glActiveTexture(GL_TEXTURE0);
+  glBindVertexArray(dynamic_vao_);
+  for (GLuint l = 0; l <= attr::Last; ++l) glDisableVertexAttribArray(l);
+  glDrawArrays(GL_TRIANGLES, 0, 3);
+  ++draws_;
+  glBindFramebuffer(GL_FRAMEBUFFER, static_cast<GLuint>(prev_fbo));
+  glViewport(viewport[0], viewport[1], viewport[2], viewport[3]);
+  glEnable(GL_DEPTH_TEST);
+  glEnable(GL_CULL_FACE);
+}
+
 void SceneRenderer::draw_sky(const ViewSetup& v) {
+  const int octaves = quality_ == GraphicsQuality::Low ? 2 : quality_ == GraphicsQuality::Medium ? 3 : 5;
+  update_cloud_field(v, octaves);
   use(sky_);
   sky_.set("u_sun_dir", glm::normalize(kSunDir));
   sky_.set("u_sun_color", kSunColor);
@@ -661,11 +733,11 @@ void SceneRenderer::draw_sky(const ViewSetup& v) {
   sky_.set("u_inv_view_proj", glm::inverse(v.proj * v.view));
   sky_.set("u_eye", v.eye);
   sky_.set("u_time", v.time);
-  sky_.set("u_cloud_octaves", quality_ == GraphicsQuality::Low      ? 2
-                              : quality_ == GraphicsQuality::Medium ? 3
-                                                                    : 5);
-  glActiveTexture(GL_TEXTURE0 + kCloudLatticeUnit);
-  glBindTexture(GL_TEXTURE_2D, cloud_lattice_);
+  sky_.set("u_clouds", cloud_field_ ? 1 : 0);
+  sky_.set("u_cloud_origin", cloud_origin_);
+  sky_.set("u_cloud_extent", kCloudFieldExtent);
+  glActiveTexture(GL_TEXTURE0 + kCloudFieldUnit);
+  glBindTexture(GL_TEXTURE_2D, cloud_field_);
   glActiveTexture(GL_TEXTURE0);
   glDepthFunc(GL_LEQUAL);
   glDepthMask(GL_FALSE);

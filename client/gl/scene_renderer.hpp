@@ -136,6 +136,7 @@ class SceneRenderer {
   // Renders the casters round the eye into the shadow map (only when they or the box moved).
   void update_shadow_map(const ViewSetup& v, const glm::vec3& forward);
   void draw_sky(const ViewSetup& v);
+  void update_cloud_field(const ViewSetup& v, int octaves);
   void draw_lists(Lists& lists, const ViewSetup& v, bool cull);
   void draw_lit(const Item& it);
   // Draws the item's submesh with the bound program (once per placement when instanced).
@@ -176,11 +177,17 @@ class SceneRenderer {
 
   // lit_ draws objects (standard and unlit), terrain_ the terrain chunks and the height terrain (up
   // to eight layers, up to sixteen, one layer, two layers).
-  ShaderProgram lit_, terrain_[4], sky_, depth_, outline_, particle_, line_;
+  ShaderProgram lit_, terrain_[4], sky_, cloud_bake_, depth_, outline_, particle_, line_;
   bool soft_shadows_ = false;       // what lit_ and terrain_ were built with
   ShaderProgram* bound_ = nullptr;  // the program last bound by use()
   GLuint ground_tex_ = 0;
   GLuint cloud_lattice_ = 0;  // the sky's cloud noise lattice (cloud_lattice_pixels)
+  // The clouds' cover over the part of their layer from cloud_origin_ on (see kCloudFieldFragment),
+  // made with cloud_octaves_ octaves (0: not yet).
+  GLuint cloud_field_ = 0, cloud_field_fbo_ = 0;
+  glm::vec2 cloud_origin_{0.0f};
+  int cloud_octaves_ = 0;
+  bool cloud_bytes_ = false;  // the field in two bytes a texel, not a half float
   Shadow shadow_;
   GraphicsQuality quality_ = kDefaultGraphicsQuality;
   MeshCache meshes_;

@@ -419,14 +419,25 @@ void main() {
 }
 )";
 
-const char* const kSkyFragment = R"(
-in vec3 v_dir;
-uniform float u_time;
+// The clouds' cover on their flat layer overhead, as a field over the layer's coordinates: it is the
+// same from frame to frame but for the wind's slow drift, so it is worked out once into a texture that
+// holds the part of the layer the sky can show for a few minutes of drift, and the sky looks it up.
+// Each texel holds the cover at its centre: a half float, or two bytes (whole 255ths, and the rest),
+// which filter together as the cover would.
+const char* const kCloudFieldVertex = R"(
+void main() {
+  gl_Position = vec4(gl_VertexID == 1 ? 3.0 : -1.0, gl_VertexID == 2 ? 3.0 : -1.0, 0.0, 1.0);
+}
+)";
+const char* const kCloudFieldFragment = R"(
 uniform int u_cloud_octaves;
 // The noise lattice, 512 cells square (they wrap): each texel holds the random values at its cell's
-// four corners, so a pixel fetches once per octave instead of hashing four points. It holds the points
-// from -128 to 383, where the finest octave's lie until the clouds have drifted far.
+// four corners, so a texel of the field fetches once per octave instead of hashing four points.
 uniform sampler2D u_cloud_lattice;
+uniform vec2 u_cloud_origin;   // the layer's coordinates at the field's corner
+uniform float u_cloud_extent;  // and across the field
+uniform float u_cloud_texels;  // texels across the field
+uniform int u_cloud_bytes;     // 1: the field is two bytes a texel
 out vec4 frag;
 float cloud_noise(vec2 x) {
   vec2 i = floor(x);
@@ -436,22 +447,36 @@ float cloud_noise(vec2 x) {
   return mix(mix(h.x, h.y, f.x), mix(h.z, h.w, f.x), f.y);
 }
 void main() {
+  vec2 p = u_cloud_origin + gl_FragCoord.xy * (u_cloud_extent / u_cloud_texels);
+  float f = 0.0, amp = 0.5;
+  for (int o = 0; o < 5; ++o) {
+    if (o >= u_cloud_octaves) break;
+    f += amp * cloud_noise(p);
+    p = p * 2.03 + vec2(17.1, 3.7);
+    amp *= 0.5;
+  }
+  f = clamp(f, 0.0, 1.0);
+  frag = u_cloud_bytes != 0 ? vec4(floor(f * 255.0) / 255.0, fract(f * 255.0), 0.0, 1.0) : vec4(f, 0.0, 0.0, 1.0);
+}
+)";
+const char* const kSkyFragment = R"(
+in vec3 v_dir;
+uniform float u_time;
+uniform int u_clouds;  // 0: a clear sky
+uniform sampler2D u_cloud_field;
+uniform vec2 u_cloud_origin;
+uniform float u_cloud_extent;
+out vec4 frag;
+void main() {
   vec3 d = normalize(v_dir);
   vec3 c = sky_color(d);
   float s = dot(d, u_sun_dir);
   c = mix(c, vec3(1.0, 0.98, 0.9) * 1.15, smoothstep(0.9993, 0.9997, s));
-  if (d.y > 0.0 && u_cloud_octaves > 0) {
+  if (d.y > 0.0 && u_clouds != 0) {
     // Clouds on a flat layer overhead, drifting slowly with the wind.
     vec2 p = d.xz / (d.y + 0.12) * 0.7 + u_time * vec2(0.010, 0.004);
-    float f = 0.0, amp = 0.5;
-    for (int o = 0; o < 5; ++o) {
-      // Each octave adds at most its amplitude, all the ones left less than twice the next one's:
-      // once even that cannot lift the sum to the clouds' threshold, the pixel is clear sky.
-      if (o >= u_cloud_octaves || f + 2.0 * amp < 0.47) break;
-      f += amp * cloud_noise(p);
-      p = p * 2.03 + vec2(17.1, 3.7);
-      amp *= 0.5;
-    }
+    vec2 t = texture(u_cloud_field, (p - u_cloud_origin) / u_cloud_extent).rg;
+    float f = t.r + t.g * (1.0 / 255.0);
     float cover = smoothstep(0.47, 0.72, f) * smoothstep(0.0, 0.22, d.y);
     vec3 cloud = mix(vec3(0.80, 0.83, 0.90), vec3(1.0, 0.99, 0.96), smoothstep(0.5, 0.85, f));
     float s2 = max(s, 0.0) * max(s, 0.0), s4 = s2 * s2;
@@ -461,7 +486,6 @@ void main() {
   frag = vec4(c, 1.0);
 }
 )";
-
 const char* const kDepthVertex = R"(
 layout(location = 0) in vec3 a_pos;
 layout(location = 10) in vec4 a_inst0;

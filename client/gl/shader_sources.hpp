@@ -19,6 +19,8 @@ extern const char* const kLitVertex;
 extern const char* const kLitFragment;
 extern const char* const kSkyVertex;
 extern const char* const kSkyFragment;
+extern const char* const kCloudFieldVertex;
+extern const char* const kCloudFieldFragment;
 extern const char* const kDepthVertex;
 extern const char* const kDepthFragment;
 extern const char* const kOutlineVertex;

@@ -207,6 +207,38 @@ TEST_F(SceneRendererTest, MergedPlacementsLookAsTheirInstancesDo) {
   EXPECT_GE(merged_renderer.triangles(), instanced_triangles);
 }
 
+// The clouds come from a field made for a stretch of the wind's drift. One made minutes before shows
+// the clouds that one made now shows, and once the drift has left it, it is made again.
+TEST_F(SceneRendererTest, TheCloudsStayTheSameAsTheWindMovesThem) {
+  set_graphics_quality(*t, GraphicsQuality::High);
+  cam->sky = true;
+  cam->transform().set_euler_angles({-35, 30, 0});  // up at the sky
+  auto worst_against_fresh = [&](const Pixels& seen) {
+    SceneRenderer fresh;
+    EXPECT_TRUE(fresh.ok()) << fresh.error();
+    fresh.draw(*t, kW, kH);
+    const Pixels p = read_back(kW, kH);
+    int worst = 0;
+    for (int y = 0; y < kH; ++y)
+      for (int x = 0; x < kW; ++x) {
+        const glm::ivec3 a = seen.at(x, y), b = p.at(x, y);
+        worst = std::max({worst, std::abs(a.x - b.x), std::abs(a.y - b.y), std::abs(a.z - b.z)});
+      }
+    return worst;
+  };
+  frame();
+  t->clock().advance(150.0);
+  Pixels later = frame();
+  int lightest = 0, darkest = 255;
+  for (int y = 0; y < kH; ++y)
+    for (int x = 0; x < kW; ++x)
+      lightest = std::max(lightest, later.at(x, y).x), darkest = std::min(darkest, later.at(x, y).x);
+  EXPECT_GT(lightest - darkest, 60) << "clouds against the blue";
+  EXPECT_LE(worst_against_fresh(later), 2);
+  t->clock().advance(600.0);
+  EXPECT_LE(worst_against_fresh(frame()), 2);
+}
+
 TEST_F(SceneRendererTest, UploadsAMeshAgainOnlyWhenItChanged) {
   SceneObject* o = box("Target", {0, 1, 0}, glm::vec3(1.0f), solid({1, 0, 0, 1}));
   frame();

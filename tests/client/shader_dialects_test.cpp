@@ -47,6 +47,7 @@ TEST(ShaderDialects, EveryProgramCompilesAsDesktopAndWebGlsl) {
        {kTerrainDefine, kTwoLayersDefine, kQuadLodDefine, kSkyCommon, kLitFragment}},
       {"lit_soft", {kSkyCommon, kLitVertex}, {kSoftShadowsDefine, kSkyCommon, kLitFragment}},
       {"sky", {kSkyVertex}, {kSkyCommon, kSkyFragment}},
+      {"cloud_field", {kCloudFieldVertex}, {kCloudFieldFragment}},
       {"depth", {kDepthVertex}, {kDepthFragment}},
       {"outline", {kOutlineVertex}, {kOutlineFragment}},
       {"particle", {kParticleVertex}, {kParticleFragment}},

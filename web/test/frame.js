@@ -56,7 +56,7 @@ function instrument(replace) {
   };
   function kindOf(p) {
     const text = shaders.get(p) || '';
-    if (text.includes('u_cloud_octaves')) return 'sky';
+    if (text.includes('u_cloud_')) return 'sky';  // the sky and its cloud field
     if (text.includes('u_jitter')) return 'outline';
     if (text.includes('u_view_to_world')) return 'particle';
     if (text.includes('u_view_proj')) return 'line';
