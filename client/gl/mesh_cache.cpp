@@ -1,6 +1,7 @@
 #include "client/gl/mesh_cache.hpp"
 
 #include <algorithm>
+#include <cmath>
 #include <cstddef>
 
 namespace dd::client {
@@ -129,6 +130,18 @@ uint32_t weights_used(const Mesh& m, const std::vector<uint32_t>& tris) {
 
 }  // namespace
 
+bool level_normals(const Mesh& m, const std::vector<uint32_t>& tris) {
+  const size_t n = m.vertex_count();
+  if (tris.empty() || (!m.is_packed() && m.normals().size() != n)) return false;
+  for (uint32_t i : tris) {
+    if (i >= n) return false;
+    const glm::vec3 v = m.normal_at(i);
+    const float lean = kLevelSlope * v.y;
+    if (!(v.y > 0.0f) || std::fabs(v.x) >= lean || std::fabs(v.z) >= lean) return false;
+  }
+  return true;
+}
+
 void MeshCache::upload(const Mesh& m, GpuMesh& g) {
   const size_t n = m.vertex_count();
   // Interleave only what the mesh has; absent attributes read their constant default instead.
@@ -174,6 +187,7 @@ void MeshCache::upload(const Mesh& m, GpuMesh& g) {
     for (uint32_t i : tris) indices.push_back(i < n ? i : 0);  // a bad index must not read past the buffer
     r.count = static_cast<GLsizei>(tris.size() - tris.size() % 3);
     r.weights = weights_used(m, tris);
+    r.level = level_normals(m, tris);
     g.submeshes.push_back(r);
   }
 

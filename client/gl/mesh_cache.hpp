@@ -42,6 +42,9 @@ struct GpuMesh {
     // The weight components above zero at any of the range's vertices: bit 4 * a + k for component
     // k of weight attribute a (Uv1 ... Uv4, then Tangent), so a draw can leave out unused layers.
     uint32_t weights = 0;
+    // Every normal of the range's vertices leans less than kLevelSlope from straight up (+y), so the
+    // terrain's textures project from above alone there (see level_normals).
+    bool level = false;
   };
   std::vector<Range> submeshes;
   std::vector<Binding> bindings;
@@ -52,6 +55,14 @@ struct GpuMesh {
   // Binds every attribute of the mesh and its index buffer into the vertex array that is bound.
   void bind_into_current_array() const;
 };
+
+// The largest lean, horizontal over vertical component of a normal on either axis, at which the
+// terrain's projection blend gives the projection from above all of a pixel: below tan 20.7 degrees,
+// the side projections' share stays under the 2% the terrain programs drop. Normals interpolated
+// between such normals lean no more, so a range whose vertices all do needs no blend of projections.
+inline constexpr float kLevelSlope = 0.36f;
+// Whether every vertex that `tris` uses has a normal leaning less than kLevelSlope from +y.
+bool level_normals(const Mesh& m, const std::vector<uint32_t>& tris);
 
 class MeshCache {
  public:

@@ -153,11 +153,11 @@ SceneRenderer::SceneRenderer() {
 }
 
 void SceneRenderer::bind_samplers() {
-  for (ShaderProgram* p : {&lit_, &terrain_[0], &terrain_[1], &terrain_[2], &terrain_[3]}) {
-    use(*p);
-    p->set("u_ground_tex", 0);
-    p->set("u_shadow_map", 1);
-  }
+  each_lit_program([&](ShaderProgram& p) {
+    use(p);
+    p.set("u_ground_tex", 0);
+    p.set("u_shadow_map", 1);
+  });
   use(sky_);
   sky_.set("u_cloud_field", static_cast<int>(kCloudFieldUnit));
   use(cloud_bake_);
@@ -228,15 +228,17 @@ bool SceneRenderer::build_lit_programs(bool soft) {
 #else
   const char* lod = "";
 #endif
-  auto terrain = [&](ShaderProgram& p, const char* variant) {
-    return p.build({glsl::kTerrainDefine, variant, glsl::kSkyCommon, glsl::kLitVertex},
-                   {glsl::kTerrainDefine, variant, shadows, lod, glsl::kSkyCommon, glsl::kLitFragment},
-                   &error_);
+  auto terrain = [&](ShaderProgram& p, const char* variant, const char* ground = "") {
+    return p.build(
+        {glsl::kTerrainDefine, variant, glsl::kSkyCommon, glsl::kLitVertex},
+        {glsl::kTerrainDefine, variant, ground, shadows, lod, glsl::kSkyCommon, glsl::kLitFragment}, &error_);
   };
   return lit_.build({glsl::kSkyCommon, glsl::kLitVertex}, {shadows, glsl::kSkyCommon, glsl::kLitFragment},
                     &error_) &&
          terrain(terrain_[0], glsl::kEightLayersDefine) && terrain(terrain_[1], "") &&
-         terrain(terrain_[2], glsl::kOneLayerDefine) && terrain(terrain_[3], glsl::kTwoLayersDefine);
+         terrain(terrain_[2], glsl::kOneLayerDefine) && terrain(terrain_[3], glsl::kTwoLayersDefine) &&
+         terrain(terrain_[4], glsl::kOneLayerDefine, glsl::kLevelGroundDefine) &&
+         terrain(terrain_[5], glsl::kTwoLayersDefine, glsl::kLevelGroundDefine);
 }
 
 bool SceneRenderer::build_programs(bool soft) {
@@ -362,6 +364,15 @@ int layer_count(const std::vector<TerrainLayer>* layers) {
   return std::max(n, 1);
 }
 
+// Whether a placement leaves normals as they are (a move only): a level range stays level under it.
+bool turns_no_normal(const glm::mat4& model) {
+  const glm::mat3 m(model);
+  for (int c = 0; c < 3; ++c)
+    for (int r = 0; r < 3; ++r)
+      if (std::fabs(m[c][r] - (c == r ? 1.0f : 0.0f)) > 1e-5f) return false;
+  return true;
+}
+
 // The ground texture (its layer in the texture array) of terrain layer l.
 int layer_texture(const std::vector<TerrainLayer>* layers, int l) {
   static const char* const kDefaultNames[] = {"Grass", "Dirt", "Sand", "Rock"};
@@ -373,7 +384,7 @@ int layer_texture(const std::vector<TerrainLayer>* layers, int l) {
 }  // namespace
 
 ShaderProgram& SceneRenderer::use_terrain(const std::vector<TerrainLayer>* layers, const glm::ivec4& src,
-                                          uint32_t weights) {
+                                          uint32_t weights, bool level) {
   // The layers whose weight is above zero somewhere in the draw, as the shader reads them: layer l
   // is component l % 4 of weight set l / 4, which src[l / 4] names (a uv channel, 0 the tangent).
   const int n = layer_count(layers);
@@ -395,7 +406,7 @@ ShaderProgram& SceneRenderer::use_terrain(const std::vector<TerrainLayer>* layer
     return p;
   }
   // No weight at all draws the first layer, as the general program does.
-  ShaderProgram& p = terrain_[count == 2 ? 3 : 2];
+  ShaderProgram& p = terrain_[(count == 2 ? 3 : 2) + (level ? 2 : 0)];
   use(p);
   const float first = static_cast<float>(layer_texture(layers, shown[0]));
   p.set("u_pair_tex",
@@ -422,8 +433,9 @@ void SceneRenderer::draw_lit(const Item& it) {
   const TerrainChunk* chunk = terrain ? it.object->get_component<TerrainChunk>() : nullptr;
   const HeightTerrain* ht = chunk ? chunk->terrain() : nullptr;
   const std::vector<TerrainLayer>* layers = ht ? &ht->layers() : nullptr;
+  const GpuMesh::Range& range = it.mesh->submeshes[it.submesh];
   ShaderProgram& p = terrain ? use_terrain(layers, weight_sources(chunk ? chunk->material_type() : 0),
-                                           it.mesh->submeshes[it.submesh].weights)
+                                           range.weights, range.level && turns_no_normal(it.model))
                              : lit_;
   use(p);
   p.set("u_model", it.model);
@@ -539,10 +551,10 @@ void SceneRenderer::draw_lists(Lists& lists, const ViewSetup& v, bool cull) {
   glDepthMask(GL_TRUE);
   glDisable(GL_BLEND);
   glEnable(GL_CULL_FACE);
-  for (ShaderProgram* p : {&lit_, &terrain_[0], &terrain_[1], &terrain_[2], &terrain_[3]}) {
-    use(*p);
-    set_lighting(*p, v);
-  }
+  each_lit_program([&](ShaderProgram& p) {
+    use(p);
+    set_lighting(p, v);
+  });
   layers_set_ = false;
   for (size_t i : order) {
     const Item& it = lists.opaque[i];
@@ -963,7 +975,7 @@ void SceneRenderer::draw_height_terrains(const ViewSetup& v) {
       if (sub >= g->submeshes.size() || g->submeshes[sub].count == 0) continue;
       const GpuMesh::Range& r = g->submeshes[sub];
       // Each tile with the program for the layers it shows.
-      ShaderProgram& p = use_terrain(&h->layers(), weight_sources(0), r.weights);
+      ShaderProgram& p = use_terrain(&h->layers(), weight_sources(0), r.weights, r.level);
       if (std::find(prepared.begin(), prepared.end(), &p) == prepared.end()) {
         prepared.push_back(&p);
         p.set("u_model", model);

@@ -156,10 +156,11 @@ class SceneRenderer {
   void set_lighting(ShaderProgram& p, const ViewSetup& v);
   // Binds the terrain program for a draw of a terrain of these layers, whose vertices weigh the
   // components in `weights` (GpuMesh::Range::weights) of the weight sets `src` names, and sets its
-  // layers: the one- or two-layer variant where only that many layers show, else the general one
-  // (eight layers where they fit, else sixteen).
-  ShaderProgram& use_terrain(const std::vector<TerrainLayer>* layers, const glm::ivec4& src,
-                             uint32_t weights);
+  // layers: the one- or two-layer variant where only that many layers show (of those, the level
+  // ground's where `level`: GpuMesh::Range::level under a placement that turns no normal), else the
+  // general one (eight layers where they fit, else sixteen).
+  ShaderProgram& use_terrain(const std::vector<TerrainLayer>* layers, const glm::ivec4& src, uint32_t weights,
+                             bool level);
   void set_layers(ShaderProgram& p, const std::vector<TerrainLayer>* layers);
   void count(GLsizei indices);
   static void set_attribute_defaults();
@@ -176,8 +177,13 @@ class SceneRenderer {
   }
 
   // lit_ draws objects (standard and unlit), terrain_ the terrain chunks and the height terrain (up
-  // to eight layers, up to sixteen, one layer, two layers).
-  ShaderProgram lit_, terrain_[4], sky_, cloud_bake_, depth_, outline_, particle_, line_;
+  // to eight layers, up to sixteen, one layer, two layers, and those two on level ground).
+  ShaderProgram lit_, terrain_[6], sky_, cloud_bake_, depth_, outline_, particle_, line_;
+  template <class F>
+  void each_lit_program(F f) {
+    f(lit_);
+    for (ShaderProgram& t : terrain_) f(t);
+  }
   bool soft_shadows_ = false;       // what lit_ and terrain_ were built with
   ShaderProgram* bound_ = nullptr;  // the program last bound by use()
   GLuint ground_tex_ = 0;

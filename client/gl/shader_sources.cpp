@@ -53,6 +53,9 @@ const char* const kSoftShadowsDefine = "#define SOFT_SHADOWS 1\n";
 // shades together, instead of from gradients given each pixel: a driver that works it out once for
 // the four pixels (SwiftShader, the browsers' software WebGL) saves that work on nearly every pixel.
 const char* const kQuadLodDefine = "#define QUAD_LOD 1\n";
+// After ONE_LAYER or TWO_LAYERS, the variant for a draw whose normals all lean less than the level
+// bound (kLevelSlope): its textures project from above alone, with no choice of projections a pixel.
+const char* const kLevelGroundDefine = "#define LEVEL_GROUND 1\n";
 
 const char* const kLitVertex = R"(
 layout(location = 0) in vec3 a_pos;
@@ -241,6 +244,36 @@ vec3 lookup(float layer, vec2 uv, vec4 d) {
   return textureGrad(u_ground_tex, vec3(uv, layer), d.xy, d.zw).rgb;
 }
 // The layers `first` and `second` (texture array layers), the second's share of the pair `share`.
+#ifdef LEVEL_GROUND
+// Ground whose normals all lean too little for the side projections to count: the projection from
+// above alone, the same for every pixel, so each lookup's level of detail can come from the pixels
+// shaded together.
+vec3 blend_layers(float first, float second, float share, vec3 n) {
+  vec2 uv = v_world.xz * u_tex_scale;
+#ifndef QUAD_LOD
+  vec4 d = vec4(dFdx(uv), dFdy(uv));
+#endif
+  bool swap_layers = share > 0.5;
+  float main_layer = swap_layers ? second : first;
+  float layer_share = swap_layers ? share : 1.0 - share;
+#ifdef QUAD_LOD
+  vec3 c = texture(u_ground_tex, vec3(uv, main_layer)).rgb * layer_share;
+#else
+  vec3 c = lookup(main_layer, uv, d) * layer_share;
+#endif
+#ifndef ONE_LAYER
+  if (layer_share < 1.0) {
+    float other_layer = swap_layers ? first : second;
+#ifdef QUAD_LOD
+    c += texture(u_ground_tex, vec3(uv, other_layer)).rgb * (1.0 - layer_share);
+#else
+    c += lookup(other_layer, uv, d) * (1.0 - layer_share);
+#endif
+  }
+#endif
+  return c;
+}
+#else
 vec3 blend_layers(float first, float second, float share, vec3 n) {
   vec3 blend = n * n;
   blend *= blend;
@@ -292,6 +325,7 @@ vec3 blend_layers(float first, float second, float share, vec3 n) {
   }
   return c;
 }
+#endif
 vec3 terrain_albedo(vec3 n) {
 #ifdef ONE_LAYER
   vec3 albedo = blend_layers(u_pair_tex.x, u_pair_tex.x, 0.0, n);

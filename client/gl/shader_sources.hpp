@@ -15,6 +15,7 @@ extern const char* const kOneLayerDefine;
 extern const char* const kTwoLayersDefine;
 extern const char* const kSoftShadowsDefine;
 extern const char* const kQuadLodDefine;
+extern const char* const kLevelGroundDefine;
 extern const char* const kLitVertex;
 extern const char* const kLitFragment;
 extern const char* const kSkyVertex;

@@ -1,5 +1,5 @@
-// The renderer's pure helpers: the height terrain's tiles, the shovel's swing pose, the generated
-// ground textures and the frame statistics.
+// The renderer's pure helpers: the height terrain's tiles, which draws lie on level ground, the
+// shovel's swing pose, the generated ground textures and the frame statistics.
 #ifdef DD_HAVE_CLIENT
 #include <gtest/gtest.h>
 
@@ -11,6 +11,7 @@
 #include "client/gl/frustum.hpp"
 #include "client/gl/ground_textures.hpp"
 #include "client/gl/height_terrain_mesh.hpp"
+#include "client/gl/mesh_cache.hpp"
 #include "client/gl/mesh_cluster.hpp"
 #include "client/gl/swing_pose.hpp"
 
@@ -165,6 +166,43 @@ TEST(MeshCluster, AFarChunkKeepsItsEdgeAndItsGroundWithFewerTriangles) {
     EXPECT_NEAR(far->normals()[i].y, 1.0f, 1e-5f);
   }
   EXPECT_EQ(cluster_mesh(Mesh(), 1.0f, glm::vec3(0), glm::vec3(8), 0.3f)->vertex_count(), 0u);
+}
+
+// A draw takes the level ground's program only if every normal its triangles reach leans less than
+// the bound on both axes, as floats or packed; a normal pointing down or missing is not level.
+TEST(LevelNormals, EveryUsedNormalMustLeanLessThanTheBound) {
+  const float under = kLevelSlope * 0.95f, over = kLevelSlope * 1.05f;
+  struct Case {
+    glm::vec3 odd;  // the third vertex's normal (the other two point straight up)
+    bool level;
+  } cases[] = {
+      {{0, 1, 0}, true},      {{under, 1, -under}, true}, {{over, 1, 0}, false},
+      {{0, 1, -over}, false}, {{0, -1, 0}, false},        {{0, 0, 0}, false},
+  };
+  for (const Case& c : cases) {
+    for (bool packed : {false, true}) {
+      Mesh m;
+      m.set_vertices({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}, {5, 5, 5}});
+      const std::vector<glm::vec3> normals = {{0, 1, 0}, {0, 1, 0}, c.odd, {1, 0, 0}};
+      if (packed) {
+        std::vector<PackedVertex> p(4);
+        for (size_t i = 0; i < 4; ++i) p[i].normal = packed::pack_normal(normals[i]);
+        m.set_packed(std::move(p), PackedLayout{});
+      } else {
+        m.set_normals(normals);
+      }
+      SCOPED_TRACE(testing::Message() << "odd normal " << c.odd.x << "," << c.odd.y << "," << c.odd.z
+                                      << (packed ? " packed" : ""));
+      EXPECT_EQ(level_normals(m, {0, 1, 2}), c.level);
+      // The fourth vertex (a wall's) counts only where a triangle uses it.
+      EXPECT_FALSE(level_normals(m, {0, 1, 3}));
+    }
+  }
+  Mesh m;
+  m.set_vertices({{0, 0, 0}, {1, 0, 0}, {0, 0, 1}});
+  m.set_normals({{0, 1, 0}, {0, 1, 0}, {0, 1, 0}});
+  EXPECT_FALSE(level_normals(m, {}));
+  EXPECT_FALSE(level_normals(m, {0, 1, 7}));  // an index past the vertices
 }
 
 TEST(SwingPose, RestsWhenIdleAndStrikesDuringTheSwing) {

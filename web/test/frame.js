@@ -60,9 +60,11 @@ function instrument(replace) {
     if (text.includes('u_jitter')) return 'outline';
     if (text.includes('u_view_to_world')) return 'particle';
     if (text.includes('u_view_proj')) return 'line';
-    // terrain1 and terrain2: the variants for a draw of one layer or two; skipping terrain skips all.
+    // terrain1 and terrain2: the variants for a draw of one layer or two (an "l" after: on level ground);
+    // skipping terrain skips all.
     if (text.includes('#define TERRAIN')) {
-      return 'terrain' + (text.includes('#define ONE_LAYER') ? '1' : text.includes('#define TWO_LAYERS') ? '2' : '');
+      return 'terrain' + (text.includes('#define ONE_LAYER') ? '1' : text.includes('#define TWO_LAYERS') ? '2' : '') +
+        (text.includes('#define LEVEL_GROUND') ? 'l' : '');
     }
     if (text.includes('u_metal')) return 'lit';
     if (text.includes('u_light_vp')) return 'depth';
@@ -95,7 +97,7 @@ function instrument(replace) {
       d.vertices += vertices(a);
       d.instances += instances(a);
       const skip = window.ddSkip;
-      if (skip.has(k) || skip.has(k.replace(/\d$/, '')) || skip.has('all')) return undefined;
+      if (skip.has(k) || skip.has(k.replace(/\d?l?$/, '')) || skip.has('all')) return undefined;
       return call.apply(this, a);
     };
   }
