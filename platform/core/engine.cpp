@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "platform/base/guarded_steps.hpp"
 #include "platform/base/log.hpp"
 
 namespace dd {
@@ -140,6 +141,7 @@ void Engine::refresh(Component* c) {
 }
 
 void Engine::run_starts() {
+  if (pending_start_.empty()) return;
   std::vector<Component*> pending = std::move(pending_start_);
   pending_start_.clear();
   std::vector<Component*> keep;
@@ -189,19 +191,28 @@ void Engine::compact() {
 }
 
 void Engine::run_frames_of_components() {
-  size_t n = frame_list_.size();
-  for (size_t i = 0; i < n; ++i) {
-    Component* c = frame_list_[i];
-    if (!c || !c->started_ || !c->enabled_ || c->destroying_ || !c->object_->active_in_hierarchy()) continue;
-    try {
-      c->on_frame();
-    } catch (const std::exception& e) {
-      Log::warning(std::string("engine: exception in on_frame: ") + e.what());
-    }
-    if (frame_list_[i] == c && c->no_frame_hook_) {
-      frame_list_[i] = nullptr;
-      compact_components_ = true;
-    }
+  // One component's exception must not end the frame for the others, nor the game.
+  run_guarded_steps(
+      frame_list_.size(),
+      [this](size_t i) {
+        Component* c = frame_list_[i];
+        if (!c || !c->started_ || !c->enabled_ || c->destroying_ || !c->object_->active_in_hierarchy())
+          return;
+        c->on_frame();
+        drop_if_frameless(i);
+      },
+      [this](size_t i, const char* what) {
+        Log::warning(what ? std::string("engine: exception in on_frame: ") + what
+                          : std::string("engine: unknown exception in on_frame"));
+        drop_if_frameless(i);
+      });
+}
+
+void Engine::drop_if_frameless(size_t i) {
+  Component* c = frame_list_[i];
+  if (c && c->no_frame_hook_) {
+    frame_list_[i] = nullptr;
+    compact_components_ = true;
   }
 }
 
@@ -303,6 +314,17 @@ void Engine::set_active_scene(std::unique_ptr<Scene> s) {
 
 // ---- the frame ----
 
+// Its own function, so that the rest of the frame has no local to clean up if a step throws (in the
+// browser build each call made where one would be goes through a JavaScript trampoline).
+void Engine::run_posted() {
+  std::vector<std::function<void()>> posted;
+  {
+    std::lock_guard lock(post_mutex_);
+    posted.swap(posted_);
+  }
+  for (auto& fn : posted) guarded("main-thread work", fn);
+}
+
 void Engine::run_frame(double real_seconds) {
   update(real_seconds);
   draw();
@@ -314,12 +336,7 @@ void Engine::update(double real_seconds) {
 
   run_phase_hooks(FramePhase::InputPoll);
 
-  std::vector<std::function<void()>> posted;
-  {
-    std::lock_guard lock(post_mutex_);
-    posted.swap(posted_);
-  }
-  for (auto& fn : posted) guarded("main-thread work", fn);
+  run_posted();
   run_phase_hooks(FramePhase::MainQueue);
 
   run_starts();

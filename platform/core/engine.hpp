@@ -172,6 +172,8 @@ class Engine {
   void renumber_starts();
   void compact();  // drops the destroyed components' places from the frame and start lists
   void run_frames_of_components();
+  void drop_if_frameless(size_t frame_slot);  // takes one whose on_frame is the default off the list
+  void run_posted();
 
   EngineConfig config_;
   Clock clock_;

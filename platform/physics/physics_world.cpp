@@ -220,18 +220,17 @@ void PhysicsWorld::colliders_in(const Bounds& box, uint32_t mask, std::vector<Co
   by_serial(out);
 }
 
-std::vector<RaycastHit> PhysicsWorld::raycast_all(glm::vec3 origin, glm::vec3 direction, float max_distance,
-                                                  uint32_t mask) {
-  std::vector<RaycastHit> hits;
+bool PhysicsWorld::ray_candidates(glm::vec3 origin, glm::vec3 direction, float max_distance, uint32_t mask,
+                                  glm::vec3& dir) {
+  ray_found_.clear();
   float len = glm::length(direction);
   if (!(len > 1e-12f) || !(max_distance > 0.0f) || !std::isfinite(max_distance) ||
       !glm::all(glm::isfinite(origin)))
-    return hits;
-  glm::vec3 dir = direction / len;
+    return false;
+  dir = direction / len;
   sync();
-  std::vector<Collider*> found;
   RayCandidates cb;
-  cb.out = &found;
+  cb.out = &ray_found_;
   cb.mask = mask;
   btVector3 from = bt::vec(origin), to = bt::vec(origin + dir * max_distance);
   for (int i = 0; i < 3; ++i) {
@@ -240,26 +239,49 @@ std::vector<RaycastHit> PhysicsWorld::raycast_all(glm::vec3 origin, glm::vec3 di
   }
   cb.m_lambda_max = max_distance;
   bt_->broadphase.rayTest(from, to, cb);
-  by_serial(found);
-  for (Collider* c : found) {
+  by_serial(ray_found_);
+  return true;
+}
+
+namespace {
+bool hit_one(Collider* c, glm::vec3 origin, glm::vec3 dir, float max_distance, RaycastHit& h) {
+  if (!c->raycast(origin, dir, max_distance, h)) return false;
+  h.collider = c;
+  RigidBody* rb = c->attached_rigidbody();
+  h.object = rb ? &rb->object() : &c->object();
+  return true;
+}
+}  // namespace
+
+std::vector<RaycastHit> PhysicsWorld::raycast_all(glm::vec3 origin, glm::vec3 direction, float max_distance,
+                                                  uint32_t mask) {
+  std::vector<RaycastHit> hits;
+  glm::vec3 dir;
+  if (!ray_candidates(origin, direction, max_distance, mask, dir)) return hits;
+  for (Collider* c : ray_found_) {
     RaycastHit h;
-    if (c->raycast(origin, dir, max_distance, h)) {
-      h.collider = c;
-      RigidBody* rb = c->attached_rigidbody();
-      h.object = rb ? &rb->object() : &c->object();
-      hits.push_back(h);
-    }
+    if (hit_one(c, origin, dir, max_distance, h)) hits.push_back(h);
   }
   std::stable_sort(hits.begin(), hits.end(),
                    [](const RaycastHit& a, const RaycastHit& b) { return a.distance < b.distance; });
   return hits;
 }
 
+// The nearest of raycast_all, the first in collider order among equals, without its list: no local
+// here needs cleaning up, so in the browser build the tests of many candidates stay plain calls.
 std::optional<RaycastHit> PhysicsWorld::raycast(glm::vec3 origin, glm::vec3 direction, float max_distance,
                                                 uint32_t mask) {
-  auto hits = raycast_all(origin, direction, max_distance, mask);
-  if (hits.empty()) return std::nullopt;
-  return hits.front();
+  glm::vec3 dir;
+  if (!ray_candidates(origin, direction, max_distance, mask, dir)) return std::nullopt;
+  RaycastHit best, h;
+  bool any = false;
+  for (Collider* c : ray_found_)
+    if (hit_one(c, origin, dir, max_distance, h) && (!any || h.distance < best.distance)) {
+      best = h;
+      any = true;
+    }
+  if (!any) return std::nullopt;
+  return best;
 }
 
 std::vector<Collider*> PhysicsWorld::overlap_sphere(glm::vec3 centre, float radius, uint32_t mask) {

@@ -108,11 +108,16 @@ class PhysicsWorld {
   template <class Fn>
   void for_each_candidate(const Bounds& box, uint32_t mask, Fn&& fn);
   void frame_step();
+  // The colliders a ray may hit, into ray_found_ in collider order, and the ray's unit direction;
+  // false for a ray that hits nothing by its arguments.
+  bool ray_candidates(glm::vec3 origin, glm::vec3 direction, float max_distance, uint32_t mask,
+                      glm::vec3& dir);
 
   Engine& engine_;
   std::unique_ptr<Bullet> bt_;
   btDiscreteDynamicsWorld* world_ = nullptr;
   std::vector<Collider*> colliders_;  // in the order they entered the world
+  std::vector<Collider*> ray_found_;  // a ray's candidates, kept to spare a ray its allocation
   uint32_t matrix_[32];
   uint64_t layer_revisions_[32] = {};
   glm::vec3 gravity_{0.0f, -9.81f, 0.0f};

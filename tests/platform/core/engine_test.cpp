@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 #include <thread>
 #include <vector>
 
+#include "platform/base/log.hpp"
 #include "platform/core/engine.hpp"
 #include "platform/core/template.hpp"
 #include "platform/core/threads.hpp"
@@ -197,6 +199,42 @@ TEST(Engine, FramesRunInCreationOrderWhileSilentComponentsDropOut) {
   r.v.clear();
   t->run_frame();
   EXPECT_EQ(r.v, (std::vector<std::string>{"b.frame", "c.frame"}));
+}
+
+// A component that throws, first, last or between others, loses only its own frame: the others run in
+// order, every frame, and each throw is logged, whatever it threw.
+TEST(Engine, AThrowingOnFrameCostsOnlyItsOwnFrame) {
+  struct Thrower : Recorder {
+    bool standard = true;
+    using Recorder::Recorder;
+    void on_frame() override {
+      rec("frame");
+      if (standard) throw std::runtime_error("boom");
+      throw 7;
+    }
+  };
+  RecordGuard r;
+  LogCapture log;
+  test::TestEngine t;
+  t.load("S", [](Scene& s) {
+    s.create("x")->add_component<Thrower>("x");
+    s.create("a")->add_component<Recorder>("a");
+    s.create("y")->add_component<Thrower>("y")->standard = false;
+    s.create("b")->add_component<Recorder>("b");
+    s.create("z")->add_component<Thrower>("z");
+  });
+  t->run_frame();
+  r.v.clear();
+  t->run_frames(2);
+  const std::vector<std::string> frame = {"x.frame", "a.frame", "y.frame", "b.frame", "z.frame"};
+  std::vector<std::string> two = frame;
+  two.insert(two.end(), frame.begin(), frame.end());
+  EXPECT_EQ(r.v, two);
+  EXPECT_TRUE(log.has_warning("engine: exception in on_frame: boom"));
+  EXPECT_TRUE(log.has_warning("engine: unknown exception in on_frame"));
+  size_t n = 0;
+  for (auto& w : log.warnings()) n += w.find("on_frame") != std::string::npos;
+  EXPECT_EQ(n, 9u);  // three frames, three throwers
 }
 
 TEST(Engine, SceneReplaceDestroysOldKeepsPersistent) {
