@@ -17,15 +17,15 @@ template <class Step>
 }
 }  // namespace detail
 
-// step(i) for i in [0, n). A step that throws is passed to failed(i, what), with what nullptr for an
+// step(i) for i in [begin, end). A step that throws is passed to failed(i, what), with what nullptr for an
 // exception that is not a std::exception, and the loop goes on with the next step. `step` should keep
 // no locals with destructors, for the same reason.
 template <class Step, class Failed>
-void run_guarded_steps(size_t n, Step&& step, Failed&& failed) {
-  size_t i = 0;
-  while (i < n) {
+void run_guarded_steps(size_t begin, size_t end, Step&& step, Failed&& failed) {
+  size_t i = begin;
+  while (i < end) {
     try {
-      detail::run_steps_unguarded(i, n, step);
+      detail::run_steps_unguarded(i, end, step);
     } catch (const std::exception& e) {
       failed(i, e.what());
       ++i;

@@ -59,13 +59,21 @@ void Engine::post(std::function<void()> fn) {
 
 uint64_t Engine::add_phase_hook(FramePhase phase, std::function<void()> fn) {
   uint64_t id = next_hook_++;
-  hooks_.push_back({id, phase, std::move(fn)});
+  hooks_.push_back({id, phase, std::move(fn), false});
   return id;
 }
 
 void Engine::remove_phase_hook(uint64_t id) {
   for (auto& h : hooks_)
-    if (h.id == id) h.fn = nullptr;
+    if (h.id == id) {
+      // A hook may remove itself, or one that runs around it: its callable goes once no hook runs.
+      if (hooks_running_ > 0) {
+        h.removed = true;
+        hooks_retired_ = true;
+      } else {
+        h.fn = nullptr;
+      }
+    }
 }
 
 void Engine::add_quit_hook(std::function<void()> fn) {
@@ -73,10 +81,26 @@ void Engine::add_quit_hook(std::function<void()> fn) {
 }
 
 void Engine::run_phase_hooks(FramePhase p) {
-  for (size_t i = 0; i < hooks_.size(); ++i) {
-    if (hooks_[i].phase != p || !hooks_[i].fn) continue;
-    auto fn = hooks_[i].fn;
-    guarded("a frame step", fn);
+  ++hooks_running_;
+  // Hooks of this phase added by one of them run in this pass too.
+  for (size_t done = 0; done < hooks_.size();) {
+    size_t n = hooks_.size();
+    run_guarded_steps(
+        done, n,
+        [this, p](size_t i) {
+          Hook& h = hooks_[i];  // stays put while hooks are added: the list is a deque
+          if (h.phase == p && !h.removed && h.fn) h.fn();
+        },
+        [](size_t, const char* what) {
+          Log::warning(what ? std::string("engine: exception in a frame step: ") + what
+                            : std::string("engine: unknown exception in a frame step"));
+        });
+    done = n;
+  }
+  if (--hooks_running_ == 0 && hooks_retired_) {
+    hooks_retired_ = false;
+    for (auto& h : hooks_)
+      if (h.removed) h.fn = nullptr;
   }
 }
 
@@ -193,7 +217,7 @@ void Engine::compact() {
 void Engine::run_frames_of_components() {
   // One component's exception must not end the frame for the others, nor the game.
   run_guarded_steps(
-      frame_list_.size(),
+      0, frame_list_.size(),
       [this](size_t i) {
         Component* c = frame_list_[i];
         if (!c || !c->started_ || !c->enabled_ || c->destroying_ || !c->object_->active_in_hierarchy())

@@ -10,6 +10,7 @@
 //   7. tweens
 // Platform subsystems that live outside core (input, physics, terrain, prefs, drawing, audio) plug in
 // through add_phase_hook for their step. Main thread only, except post() which any thread may call.
+#include <deque>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -197,8 +198,11 @@ class Engine {
     uint64_t id;
     FramePhase phase;
     std::function<void()> fn;
+    bool removed;  // while hooks run; its callable goes when they are done
   };
-  std::vector<Hook> hooks_;
+  std::deque<Hook> hooks_;
+  int hooks_running_ = 0;
+  bool hooks_retired_ = false;
   uint64_t next_hook_ = 1;
   std::vector<std::function<void()>> quit_hooks_;
 

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <thread>
@@ -235,6 +236,35 @@ TEST(Engine, AThrowingOnFrameCostsOnlyItsOwnFrame) {
   size_t n = 0;
   for (auto& w : log.warnings()) n += w.find("on_frame") != std::string::npos;
   EXPECT_EQ(n, 9u);  // three frames, three throwers
+}
+
+// Phase hooks: one that throws costs only its own step; one may remove itself (its captures live until
+// the hooks are done) or add another, which runs in the same pass.
+TEST(Engine, PhaseHooksSurviveThrowsAndChangesToTheirList) {
+  LogCapture log;
+  test::TestEngine t;
+  std::vector<std::string> ran;
+  auto kept = std::make_shared<int>(0);
+  uint64_t self = 0;
+  t->add_phase_hook(FramePhase::Frame, [&] {
+    ran.push_back("thrower");
+    throw std::runtime_error("hook boom");
+  });
+  self = t->add_phase_hook(FramePhase::Frame, [&, kept] {
+    ran.push_back("once");
+    t->remove_phase_hook(self);
+    ++*kept;  // still alive after its own removal
+    t->add_phase_hook(FramePhase::Frame, [&] { ran.push_back("added"); });
+  });
+  t->add_phase_hook(FramePhase::Frame, [&] { ran.push_back("last"); });
+  t->run_frame();
+  EXPECT_EQ(ran, (std::vector<std::string>{"thrower", "once", "last", "added"}));
+  EXPECT_EQ(*kept, 1);
+  EXPECT_EQ(kept.use_count(), 1);  // the removed hook's callable is gone once the hooks are done
+  ran.clear();
+  t->run_frame();
+  EXPECT_EQ(ran, (std::vector<std::string>{"thrower", "last", "added"}));
+  EXPECT_TRUE(log.has_warning("engine: exception in a frame step: hook boom"));
 }
 
 TEST(Engine, SceneReplaceDestroysOldKeepsPersistent) {
