@@ -107,6 +107,7 @@ VoxelVolume VoxelVolume::clone() const {
   v.chunk_data_.reserve(chunk_data_.size());
   for (auto& c : chunk_data_) v.chunk_data_.push_back(c.clone());
   v.modified_ = modified_;
+  v.modified_count_ = modified_count_;
   return v;
 }
 
@@ -240,6 +241,7 @@ bool VoxelVolume::gather(glm::ivec3 c, PaddedSamples& out) const {
 
 std::vector<glm::ivec3> VoxelVolume::modified_chunks() const {
   std::vector<glm::ivec3> out;
+  if (modified_count_ == 0) return out;
   for (size_t i = 0; i < modified_.size(); ++i)
     if (modified_[i]) out.push_back(chunk_coord(static_cast<int>(i)));
   return out;

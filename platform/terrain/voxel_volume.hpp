@@ -153,7 +153,12 @@ class VoxelVolume {
 
   // Chunks changed since they were last handed to the store (dirty: what the next commit writes).
   bool modified(glm::ivec3 c) const { return modified_[static_cast<size_t>(chunk_number(c))] != 0; }
-  void set_modified(glm::ivec3 c, bool on) { modified_[static_cast<size_t>(chunk_number(c))] = on ? 1 : 0; }
+  void set_modified(glm::ivec3 c, bool on) {
+    uint8_t& m = modified_[static_cast<size_t>(chunk_number(c))];
+    if (on && !m) ++modified_count_;
+    if (!on && m) --modified_count_;
+    m = on ? 1 : 0;
+  }
   std::vector<glm::ivec3> modified_chunks() const;
 
   size_t memory_bytes() const;
@@ -164,6 +169,7 @@ class VoxelVolume {
   float voxel_size_ = 0.25f;
   std::vector<VoxelChunk> chunk_data_;
   std::vector<uint8_t> modified_;
+  size_t modified_count_ = 0;  // spares the commit of a frame without digs its walk over every chunk
   void gather_ground(glm::ivec3 c, PaddedSamples& out) const;
 };
 
