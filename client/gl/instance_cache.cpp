@@ -103,6 +103,7 @@ const GpuInstances* InstanceCache::get(const InstancedMeshRenderer& r, const Gpu
   g.merged.reset();
   g.merged_order.clear();
   g.view_runs.clear();
+  g.shadow_runs.clear();
   if (merge_ && r.mesh) build_merged(*r.mesh, placed, g);
   g.mesh = &mesh;
   g.mesh_version = mesh.version;
@@ -174,8 +175,9 @@ void InstanceCache::build_merged(const Mesh& mesh, const std::vector<glm::mat4>&
   g.merged = std::move(out);
 }
 
-void InstanceCache::choose_runs(GpuInstances& g, const std::vector<uint8_t>& state) {
-  g.view_runs.clear();
+void InstanceCache::choose_runs(const GpuInstances& g, const std::vector<uint8_t>& state,
+                                std::vector<glm::uvec2>& runs) {
+  runs.clear();
   const size_t slots = g.merged_order.size();
   const size_t per = slots > 0 ? g.merged->triangle_count() * 3 / slots : 0;
   const uint32_t max_gap =
@@ -189,15 +191,15 @@ void InstanceCache::choose_runs(GpuInstances& g, const std::vector<uint8_t>& sta
         end = k + 1;
         continue;
       }
-      if (open) g.view_runs.emplace_back(first, end - first);
+      if (open) runs.emplace_back(first, end - first);
       first = k, end = k + 1, open = true;
     } else if (s == kTooSmall && open) {
       // Drawn, it would show where the instanced draw shows nothing.
-      g.view_runs.emplace_back(first, end - first);
+      runs.emplace_back(first, end - first);
       open = false;
     }
   }
-  if (open) g.view_runs.emplace_back(first, end - first);
+  if (open) runs.emplace_back(first, end - first);
 }
 
 GLsizei InstanceCache::select(const InstancedMeshRenderer& r, const glm::mat4& model, const Frustum& frustum,
@@ -222,8 +224,8 @@ GLsizei InstanceCache::select(const InstancedMeshRenderer& r, const glm::mat4& m
     state_[i] = kChosen;
     chosen_ids_.push_back(static_cast<uint32_t>(i));
   }
-  if (set == InstanceSet::View && g.merged) {
-    choose_runs(g, state_);
+  if (g.merged) {
+    choose_runs(g, state_, set == InstanceSet::View ? g.view_runs : g.shadow_runs);
     return static_cast<GLsizei>(chosen_ids_.size());
   }
   GpuInstances::Chosen& c = set == InstanceSet::View ? g.view : g.shadow;

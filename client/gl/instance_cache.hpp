@@ -41,10 +41,10 @@ struct GpuInstances {
   Chosen view, shadow;
   // Every placement's copy of the mesh, placed, in one mesh of their own (see
   // InstanceCache::merge_placements), neighbours next to each other: slot k holds placement
-  // merged_order[k]. The view then draws runs of slots from it: first slot and count.
+  // merged_order[k]. The view and the shadow map then draw runs of slots from it: first slot and count.
   std::shared_ptr<Mesh> merged;
   std::vector<uint32_t> merged_order;
-  std::vector<glm::uvec2> view_runs;
+  std::vector<glm::uvec2> view_runs, shadow_runs;
   std::vector<glm::vec4> spheres;                // each placement's bounding sphere: centre and radius
   glm::vec3 bounds_min{0.0f}, bounds_max{0.0f};  // of the mesh at every placement
   const GpuMesh* mesh = nullptr;
@@ -70,7 +70,7 @@ class InstanceCache {
                  const glm::vec3& eye, float pixels_per_radian, float min_pixels, InstanceSet set);
   // Frees the entries not asked for since `frame`.
   void sweep(uint64_t frame);
-  // Whether the view draws placements from merged copies (GpuInstances::merged) instead of
+  // Whether the passes draw placements from merged copies (GpuInstances::merged) instead of
   // instances. A software driver (SwiftShader, the browsers' WebGL without a GPU) sets up each
   // instance as a draw of its own, which for a tuft of grass costs far more than its few vertices;
   // a hardware one draws instances for nearly nothing. Takes effect as entries are built.
@@ -80,9 +80,10 @@ class InstanceCache {
  private:
   static void release(GpuInstances& g);
   static void build_merged(const Mesh& mesh, const std::vector<glm::mat4>& placed, GpuInstances& g);
-  // The view's runs of merged slots: the chosen placements, with those between them that lie
-  // outside the view (they cost only their vertices) where that spares a draw.
-  void choose_runs(GpuInstances& g, const std::vector<uint8_t>& state);
+  // A pass's runs of merged slots: the chosen placements, with those between them that lie outside
+  // its view (they cost only their vertices) where that spares a draw.
+  static void choose_runs(const GpuInstances& g, const std::vector<uint8_t>& state,
+                          std::vector<glm::uvec2>& runs);
   // Keyed by renderer; a renderer's placements version is unique across renderers, so an entry left
   // by a destroyed renderer is never taken for a new one at the same address.
   std::unordered_map<const InstancedMeshRenderer*, GpuInstances> entries_;

@@ -449,6 +449,14 @@ void SceneRenderer::draw_lit(const Item& it) {
   draw_elements(it, p);
 }
 
+void SceneRenderer::use_merged(Item& it, const std::vector<glm::uvec2>& runs) {
+  if (!it.instances || !it.instances->merged) return;
+  const GpuMesh* merged = meshes_.get(it.instances->merged);
+  if (!merged || it.submesh >= static_cast<int>(merged->submeshes.size())) return;
+  it.mesh = merged;
+  it.runs = &runs;
+}
+
 void SceneRenderer::draw_elements(const Item& it, ShaderProgram& program) {
   const GpuMesh::Range& r = it.mesh->submeshes[it.submesh];
   const void* first = reinterpret_cast<const void*>(r.offset * sizeof(uint32_t));
@@ -525,12 +533,7 @@ void SceneRenderer::draw_lists(Lists& lists, const ViewSetup& v, bool cull) {
         instances_.select(static_cast<const InstancedMeshRenderer&>(*it.renderer), it.model, frustum, v.eye,
                           pixels_per_radian, min_pixels, InstanceSet::View);
         it.chosen = &it.instances->view;
-        if (it.instances->merged)
-          if (const GpuMesh* merged = meshes_.get(it.instances->merged);
-              merged && it.submesh < static_cast<int>(merged->submeshes.size())) {
-            it.mesh = merged;
-            it.runs = &it.instances->view_runs;
-          }
+        use_merged(it, it.instances->view_runs);
       }
     }
   // Near to far: what is drawn first hides what lies behind it from the costly shading (the depth
@@ -859,6 +862,7 @@ void SceneRenderer::update_shadow_map(const ViewSetup& v, const glm::vec3& forwa
     instances_.select(static_cast<const InstancedMeshRenderer&>(*it->renderer), it->model, box, v.eye, 0.0f,
                       0.0f, InstanceSet::Shadow);
     in_box.chosen = &it->instances->shadow;
+    use_merged(in_box, it->instances->shadow_runs);
     draw_elements(in_box, depth_);
   }
   glDisable(GL_POLYGON_OFFSET_FILL);

@@ -141,6 +141,8 @@ class SceneRenderer {
   void draw_lit(const Item& it);
   // Draws the item's submesh with the bound program (once per placement when instanced).
   void draw_elements(const Item& it, ShaderProgram& program);
+  // Points an instanced item at its merged placements, drawn in `runs`, where it has them.
+  void use_merged(Item& it, const std::vector<glm::uvec2>& runs);
   // The mesh a terrain chunk is drawn with from `eye`: its own, or past some distance its coarse copy.
   const GpuMesh* terrain_mesh_for(const Item& it, const glm::vec3& eye);
   // True when the last answer about the terrain chunk's box said nothing of it showed (and the eye

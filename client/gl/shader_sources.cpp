@@ -490,7 +490,8 @@ void main() {
     amp *= 0.5;
   }
   f = clamp(f, 0.0, 1.0);
-  frag = u_cloud_bytes != 0 ? vec4(floor(f * 255.0) / 255.0, fract(f * 255.0), 0.0, 1.0) : vec4(f, 0.0, 0.0, 1.0);
+  frag = u_cloud_bytes != 0 ? vec4(floor(f * 255.0) / 255.0, fract(f * 255.0), 0.0, 1.0)
+                            : vec4(f, 0.0, 0.0, 1.0);
 }
 )";
 const char* const kSkyFragment = R"(

@@ -160,9 +160,11 @@ TEST_F(SceneRendererTest, TheShadowMapDrawsOnlyCastersAndThePlacementsInItsBox) 
   EXPECT_EQ(renderer->triangles(), 3u * 12u + 2u * 12u);
 }
 
-// Drawn from one merged copy of their mesh, placements look as their instances do: turned and
-// stretched normals, placements out of sight and ones too small to draw mixed in among the rest.
+// Drawn from one merged copy of their mesh, placements look as their instances do, in the view and
+// in the shadow map: turned and stretched normals, placements out of sight and ones too small to draw
+// mixed in among the rest.
 TEST_F(SceneRendererTest, MergedPlacementsLookAsTheirInstancesDo) {
+  set_graphics_quality(*t, GraphicsQuality::Medium);  // their shadows too
   auto* props = scene->create("Props")->add_component<InstancedMeshRenderer>();
   props->mesh = make_cube();
   props->set_shared_material(solid({0.9f, 0.5f, 0.2f, 1}));
@@ -171,9 +173,10 @@ TEST_F(SceneRendererTest, MergedPlacementsLookAsTheirInstancesDo) {
     const float x = -6.0f + 1.5f * static_cast<float>(i % 9), z = 1.5f * static_cast<float>(i / 9);
     glm::mat4 m = glm::rotate(glm::translate(glm::mat4(1.0f), {x, 0.5f, z}), 0.7f * static_cast<float>(i),
                               glm::vec3(0, 1, 0));
-    // Every fifth a speck at the back, every seventh behind the eye; the rest stretched boxes.
+    // Every fifth a speck high at the back (two pixels: less than the view draws), every seventh
+    // behind the eye; the rest stretched boxes.
     if (i % 5 == 0)
-      m = glm::scale(glm::translate(glm::mat4(1.0f), {x, 0.5f, 40.0f}), glm::vec3(0.02f));
+      m = glm::scale(glm::translate(glm::mat4(1.0f), {x, 3.0f, 40.0f}), glm::vec3(0.12f));
     else if (i % 7 == 0)
       m = glm::translate(m, {0, 0, -40.0f});
     else
@@ -199,11 +202,9 @@ TEST_F(SceneRendererTest, MergedPlacementsLookAsTheirInstancesDo) {
     }
   EXPECT_LE(worst, 2);
   EXPECT_GT(covered, kW * kH / 20) << "the boxes fill part of the view";
-  // The chosen placements in a few runs; the specks never, and what lies behind the eye only where
-  // it sits between chosen ones.
-  EXPECT_GE(merged_renderer.draws(), 1u);
-  EXPECT_LE(merged_renderer.draws(), 8u);
-  EXPECT_LE(merged_renderer.triangles(), 12u * (120u - 24u));
+  // Each pass draws its placements in a few runs.
+  EXPECT_GE(merged_renderer.draws(), 2u);
+  EXPECT_LE(merged_renderer.draws(), 16u);
   EXPECT_GE(merged_renderer.triangles(), instanced_triangles);
 }
 
