@@ -25,7 +25,10 @@ uniform vec3 u_sky_horizon;
 // the hazy horizon up to the zenith, a little darker below the horizon, and the glow round the sun.
 vec3 sky_color(vec3 d) {
   float up = d.y;
-  vec3 c = mix(u_sky_horizon, u_sky_zenith, pow(clamp(up, 0.0, 1.0), 0.6));
+  // The gradient's up^0.6 as a polynomial in its square root, within 0.003 (a third of a 255th of the
+  // colours it blends): pow() costs a logarithm and an exponential per pixel.
+  float r = sqrt(clamp(up, 0.0, 1.0));
+  vec3 c = mix(u_sky_horizon, u_sky_zenith, r * (0.55834 + r * (0.97685 + r * (-0.8681 + r * 0.33475))));
   c = mix(c, u_sky_horizon * 0.82, clamp(-up * 4.0, 0.0, 1.0));
   // The glow's powers by squaring: pow() costs a logarithm and an exponential per pixel.
   float s = max(dot(d, u_sun_dir), 0.0);
