@@ -45,17 +45,6 @@ void columns_in(const char* in, uint8_t* voxels) {
     }
 }
 
-// One compression context a thread, kept: a fresh one a chunk allocates and clears its tables every
-// time, a fifth of a chunk's encoding in the browser build. The bytes are the same either way.
-ZSTD_CCtx* thread_compressor() {
-  struct Owner {
-    ZSTD_CCtx* cctx = ZSTD_createCCtx();
-    ~Owner() { ZSTD_freeCCtx(cctx); }
-  };
-  thread_local Owner owner;
-  return owner.cctx;
-}
-
 template <class T>
 T get(std::string_view s, size_t at) {
   T v;
@@ -111,9 +100,7 @@ std::string encode_chunk_file(glm::ivec3 c, float voxel_size, const VoxelChunk& 
     columns_out(textures.data(), raw.data() + 1 + kChunkVoxels);
   }
   std::string packed(ZSTD_compressBound(raw.size()), '\0');
-  ZSTD_CCtx* cctx = thread_compressor();
-  size_t n = cctx ? ZSTD_compressCCtx(cctx, packed.data(), packed.size(), raw.data(), raw.size(), level)
-                  : ZSTD_compress(packed.data(), packed.size(), raw.data(), raw.size(), level);
+  size_t n = ZSTD_compress(packed.data(), packed.size(), raw.data(), raw.size(), level);
   packed.resize(ZSTD_isError(n) ? 0 : n);
   std::string out;
   out.reserve(kChunkFileHeaderSize + packed.size());
