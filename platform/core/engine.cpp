@@ -59,13 +59,15 @@ void Engine::post(std::function<void()> fn) {
 
 uint64_t Engine::add_phase_hook(FramePhase phase, std::function<void()> fn) {
   uint64_t id = next_hook_++;
+  if (fn) ++phase_hooks_[static_cast<size_t>(phase)];
   hooks_.push_back({id, phase, std::move(fn), false});
   return id;
 }
 
 void Engine::remove_phase_hook(uint64_t id) {
   for (auto& h : hooks_)
-    if (h.id == id) {
+    if (h.id == id && h.fn && !h.removed) {
+      --phase_hooks_[static_cast<size_t>(h.phase)];
       // A hook may remove itself, or one that runs around it: its callable goes once no hook runs.
       if (hooks_running_ > 0) {
         h.removed = true;
@@ -81,6 +83,7 @@ void Engine::add_quit_hook(std::function<void()> fn) {
 }
 
 void Engine::run_phase_hooks(FramePhase p) {
+  if (phase_hooks_[static_cast<size_t>(p)] == 0) return;  // most phases have none: no try to enter
   ++hooks_running_;
   // Hooks of this phase added by one of them run in this pass too.
   for (size_t done = 0; done < hooks_.size();) {

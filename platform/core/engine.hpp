@@ -201,6 +201,7 @@ class Engine {
     bool removed;  // while hooks run; its callable goes when they are done
   };
   std::deque<Hook> hooks_;
+  size_t phase_hooks_[static_cast<size_t>(FramePhase::kCount)] = {};  // live hooks a phase
   int hooks_running_ = 0;
   bool hooks_retired_ = false;
   uint64_t next_hook_ = 1;
